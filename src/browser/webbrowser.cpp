@@ -1,0 +1,151 @@
+#include "webbrowser.h"
+
+#include "browsererror.h"
+#include "webpage.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+Q_LOGGING_CATEGORY(lcBrowser, "korvela.browser", QtWarningMsg)
+
+namespace {
+// Every link of the document in order, as [href, innerText] pairs, in one call.
+const QString LinksScript = QStringLiteral(
+    "(function () {"
+    "  var links = document.links, pairs = new Array(links.length);"
+    "  for (var i = 0; i < links.length; ++i) { pairs[i] = [String(links[i].href), String(links[i].innerText)]; }"
+    "  return pairs;"
+    "})()");
+} // namespace
+
+WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
+{
+    // No storage name: off the record, so no cookies, cache or storage reach the disk.
+    m_profile = new QWebEngineProfile;
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_profile->setSpellCheckEnabled(false);
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this,
+            [](QWebEngineDownloadRequest *download) { download->cancel(); });
+
+    m_page = new WebPage(m_profile);
+    m_view = new QWebEngineView(this);
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::NoFocus);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+
+    connect(m_page, &QWebEnginePage::loadStarted, this, &WebBrowser::DownloadBegin);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &WebBrowser::requestLinksSnapshot);
+    connect(m_page, &WebPage::documentReady, this, &WebBrowser::requestLinksSnapshot);
+    connect(m_page, &WebPage::newWindowRequested, this, &WebBrowser::NewWindow2);
+}
+
+WebBrowser::~WebBrowser()
+{
+    delete m_view;
+    delete m_page;
+    delete m_profile;
+}
+
+void WebBrowser::Navigate(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || !WebPage::isNavigationAllowed(url)) {
+        throw BrowserError("address refused");
+    }
+    m_page->load(url);
+}
+
+void WebBrowser::Stop()
+{
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+bool WebBrowser::Busy() const
+{
+    return m_page->isLoading();
+}
+
+bool WebBrowser::Silent() const
+{
+    return m_page->isSilent();
+}
+
+void WebBrowser::setSilent(bool silent)
+{
+    m_page->setSilent(silent);
+}
+
+int WebBrowser::linksLength() const
+{
+    if (!m_links) {
+        throw BrowserError("no document");
+    }
+    return int(m_links->size());
+}
+
+const WebBrowser::Link &WebBrowser::link(int index) const
+{
+    if (!m_links) {
+        throw BrowserError("no document");
+    }
+    if (index < 0 || index >= m_links->size()) {
+        throw BrowserError("link index out of range");
+    }
+    return m_links->at(index);
+}
+
+QString WebBrowser::linkHref(int index) const
+{
+    return link(index).href;
+}
+
+QString WebBrowser::linkInnerText(int index) const
+{
+    return link(index).innerText;
+}
+
+QString WebBrowser::locationUrl() const
+{
+    return m_page->url().toString();
+}
+
+void WebBrowser::requestLinksSnapshot()
+{
+    QPointer<WebBrowser> self(this);
+    m_page->runJavaScript(LinksScript, QWebEngineScript::ApplicationWorld, [self](const QVariant &result) {
+        if (!self) {
+            return;
+        }
+        if (result.typeId() == QMetaType::QVariantList) {
+            const QVariantList pairs = result.toList();
+            QVector<Link> links;
+            links.reserve(pairs.size());
+            for (const QVariant &pair : pairs) {
+                const QVariantList fields = pair.toList();
+                links.append({fields.value(0).toString(), fields.value(1).toString()});
+            }
+            self->m_links = std::move(links);
+        } else {
+            // No document that scripts can reach (not yet there, or its renderer is gone).
+            qCDebug(lcBrowser) << "links snapshot failed";
+            self->m_links.reset();
+        }
+        // Out of the engine's callback: the harvest processes events, which must not run inside it.
+        QTimer::singleShot(0, self, [self] {
+            if (self) {
+                emit self->DownloadComplete();
+            }
+        });
+    });
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "browsercontrol.h"
+
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+
+#include <optional>
+
+class QWebEngineProfile;
+class QWebEngineView;
+class WebPage;
+
+// The hidden browser: an off-the-record web view that writes nothing to disk, with the few
+// operations and notifications the search uses. Link reads are served from a snapshot of the
+// document's links, taken with one script call just before DownloadComplete is raised, so each
+// read is synchronous without ever waiting on the engine.
+class WebBrowser final : public QWidget, public BrowserControl
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WebBrowser)
+
+public:
+    explicit WebBrowser(QWidget *parent = nullptr);
+    ~WebBrowser() override;
+
+    void Navigate(const QString &address) override;
+    void Stop() override;
+    bool Busy() const override;
+
+    bool Silent() const;
+    void setSilent(bool silent);
+
+    int linksLength() const override;
+    QString linkHref(int index) const override;
+    QString linkInnerText(int index) const override;
+
+    // The address of the document in the view; for diagnostics and tests.
+    QString locationUrl() const;
+
+signals:
+    void DownloadBegin();
+    void DownloadComplete();
+    // Set *cancel to refuse the new window.
+    void NewWindow2(bool *cancel);
+
+private:
+    struct Link
+    {
+        QString href;
+        QString innerText;
+    };
+
+    void requestLinksSnapshot();
+    const Link &link(int index) const;
+
+    // Destroyed in reverse: the view before its page, the page before its profile.
+    QWebEngineProfile *m_profile = nullptr;
+    WebPage *m_page = nullptr;
+    QWebEngineView *m_view = nullptr;
+
+    // Empty until a document has been read.
+    std::optional<QVector<Link>> m_links;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+class QWidget;
+
+/// The failure report's text: the message, with a "." added when its last character sorts after ".".
+QString failureReportText(const QString &message);
+
+/// The application's standard failure report: an error box captioned with the application title.
+void showFailureReport(QWidget *parent, const QString &message);
+
+/// Runs handler; a failure that escapes it goes to the failure report, and the program goes on.
+template <typename Handler> void reportFailures(QWidget *parent, Handler &&handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        showFailureReport(parent, QString::fromUtf8(e.what()));
+    } catch (...) {
+        showFailureReport(parent, QString());
+    }
+}

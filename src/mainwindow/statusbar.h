@@ -1,0 +1,26 @@
+#pragma once
+
+#include "browsercontrol.h"
+
+#include <QStatusBar>
+
+class QLabel;
+
+// Two panels: activity messages (300 wide) and the total (the rest of the bar).
+class StatusBar final : public QStatusBar, public StatusPanels
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StatusBar)
+
+public:
+    explicit StatusBar(QWidget *parent = nullptr);
+
+    void setPanelText(Panel panel, const QString &text) override;
+    QString panelText(Panel panel) const;
+
+private:
+    QLabel *panel(Panel panel) const;
+
+    QLabel *m_activityPanel = nullptr;
+    QLabel *m_totalPanel = nullptr;
+};

@@ -1,0 +1,287 @@
+#include "unit1.h"
+
+#include "failurereport.h"
+#include "inputmethod.h"
+#include "outboundlinks.h"
+#include "searchdriver.h"
+#include "statusbar.h"
+#include "titlememo.h"
+#include "titlerules.h"
+#include "webbrowser.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QString SoftName;
+QString SoftCode;
+
+namespace {
+const QString PreferredInputMethod = QStringLiteral("中文(简体) - 百度输入法");
+
+QFont windowFont(int pixelSize)
+{
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QPushButton *createButton(const QString &name, const QString &text, QWidget *parent, const QRect &geometry)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    // Enter presses the focused button, as Space does; no button is the window's default.
+    button->setAutoDefault(true);
+    return button;
+}
+} // namespace
+
+class TForm1::HandlerScope
+{
+public:
+    explicit HandlerScope(TForm1 *form) : m_form(form) { ++m_form->m_handlerDepth; }
+    ~HandlerScope()
+    {
+        if (--m_form->m_handlerDepth == 0 && m_form->m_closePending) {
+            m_form->m_closePending = false;
+            QTimer::singleShot(0, m_form, &QWidget::close);
+        }
+    }
+    Q_DISABLE_COPY_MOVE(HandlerScope)
+
+private:
+    TForm1 *m_form;
+};
+
+TForm1::TForm1(const QString &searchHost, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_searchHost(searchHost)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setFixedSize(595, 566);
+    setFont(windowFont(13));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    createWidgets();
+    createTabOrder();
+    createConnections();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createWidgets()
+{
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(0, 0, 595, 510);
+    createSearchPage();
+    createAboutPage();
+    PageControl1->setCurrentWidget(TabSheet1);
+
+    StatusBar1 = new StatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setGeometry(0, 547, 595, 19);
+    StatusBar1->setFont(QApplication::font());
+
+    createBottomRow();
+}
+
+void TForm1::createSearchPage()
+{
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, QString());
+
+    GroupBox1 = new QGroupBox(TabSheet1);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setFixedHeight(49);
+
+    Label2 = new QLabel(QStringLiteral("请输入宝贝名称"), GroupBox1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(16, 21, 91, 19);
+
+    Button3 = createButton(QStringLiteral("Button3"), QStringLiteral("查询"), GroupBox1, QRect(313, 18, 75, 25));
+
+    Edit_Key = new QLineEdit(QStringLiteral("枸杞子"), GroupBox1);
+    Edit_Key->setObjectName(QStringLiteral("Edit_Key"));
+    Edit_Key->setGeometry(130, 18, 177, 27);
+    setPreferredInputMethod(Edit_Key, PreferredInputMethod);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("宝贝标题列表"), TabSheet1);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+
+    // Created before the list, so the list lies above it and the page is never seen.
+    WebBrowser1 = new WebBrowser(GroupBox2);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setGeometry(322, 103, 785, 97);
+
+    Memo1 = new TitleMemo(GroupBox2);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setFont(windowFont(15));
+    setPreferredInputMethod(Memo1, PreferredInputMethod);
+    auto *listLayout = new QVBoxLayout(GroupBox2);
+    listLayout->setContentsMargins(2, 21, 2, 2);
+    listLayout->addWidget(Memo1);
+
+    auto *pageLayout = new QVBoxLayout(TabSheet1);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    pageLayout->addWidget(GroupBox1);
+    pageLayout->addWidget(GroupBox2, 1);
+}
+
+void TForm1::createAboutPage()
+{
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("关于"));
+
+    Label1 = new QLabel(QStringLiteral("Korvela软件工作室 http://www.korvela.example      我为人人 人人为我"), TabSheet2);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setGeometry(144, 128, 296, 19);
+    Label1->setFixedWidth(296);
+    Label1->setFixedHeight(Label1->heightForWidth(296));
+}
+
+void TForm1::createBottomRow()
+{
+    Button1 = createButton(QStringLiteral("Button1"), QStringLiteral("退出"), this, QRect(504, 516, 75, 25));
+
+    Edit_SoftVer = new QLineEdit(QStringLiteral("1.0.20140401"), this);
+    Edit_SoftVer->setObjectName(QStringLiteral("Edit_SoftVer"));
+    Edit_SoftVer->setGeometry(317, 82, 121, 27);
+    Edit_SoftVer->setFocusPolicy(Qt::NoFocus);
+    Edit_SoftVer->hide();
+    setPreferredInputMethod(Edit_SoftVer, PreferredInputMethod);
+
+    Button2 = createButton(QStringLiteral("Button2"), QStringLiteral("软件更新"), this, QRect(414, 516, 75, 25));
+    Button4 = createButton(QStringLiteral("Button4"), QStringLiteral("淘宝卖家QQ群"), this, QRect(280, 516, 121, 25));
+}
+
+void TForm1::createTabOrder()
+{
+    QWidget::setTabOrder(Button1, Button2);
+    QWidget::setTabOrder(Button2, PageControl1);
+    QWidget::setTabOrder(PageControl1, Button3);
+    QWidget::setTabOrder(Button3, Edit_Key);
+    QWidget::setTabOrder(Edit_Key, Memo1);
+    QWidget::setTabOrder(Memo1, Button4);
+}
+
+void TForm1::createConnections()
+{
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Memo1, &TitleMemo::changed, this, &TForm1::Memo1Change);
+    connect(WebBrowser1, &WebBrowser::DownloadBegin, this, &TForm1::WebBrowser1DownloadBegin);
+    connect(WebBrowser1, &WebBrowser::DownloadComplete, this, &TForm1::WebBrowser1DownloadComplete);
+    connect(WebBrowser1, &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2);
+}
+
+void TForm1::FormCreate()
+{
+    reportFailures(this, [this] {
+        SoftCode = QStringLiteral("MOVRAKSEL");
+        SoftName = QStringLiteral("Korvela");
+        setWindowTitle(SoftName + Edit_SoftVer->text());
+        PageControl1->setTabText(PageControl1->indexOf(TabSheet1), SoftName);
+        WebBrowser1->setSilent(true);
+        Button1->setFocus();
+    });
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_positioned) {
+        m_positioned = true;
+        // Centred on the whole virtual desktop, once; afterwards the window stays where it is put.
+        const QRect desktop = screen()->virtualGeometry();
+        QRect frame = frameGeometry();
+        frame.moveCenter(desktop.center());
+        move(frame.topLeft());
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (m_handlerDepth > 0) {
+        // A handler is inside its event processing and still uses the window; close once it is done.
+        m_closePending = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TForm1::processPendingEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void TForm1::Button1Click()
+{
+    close();
+}
+
+void TForm1::Button2Click()
+{
+    openInDefaultBrowser(this, buildUpdateAddress(UpdateHost, SoftCode, Edit_SoftVer->text()));
+}
+
+void TForm1::Button3Click()
+{
+    HandlerScope scope(this);
+    try {
+        processPendingEvents();
+        runQuery(*WebBrowser1, *Memo1, m_searchHost, Edit_Key->text());
+    } catch (...) {
+        // The query fails silently; the user sees only what had already happened.
+    }
+}
+
+void TForm1::Button4Click()
+{
+    openInDefaultBrowser(this, GroupLink);
+}
+
+void TForm1::Memo1Change()
+{
+    reportFailures(this, [this] {
+        if (!Memo1->isEmpty()) {
+            WebBrowser1->Stop();
+        }
+    });
+}
+
+void TForm1::WebBrowser1DownloadBegin()
+{
+    StatusBar1->setPanelText(StatusPanels::ActivityPanel, processingText());
+}
+
+void TForm1::WebBrowser1DownloadComplete()
+{
+    HandlerScope scope(this);
+    reportFailures(this, [this] {
+        harvestTitles(*WebBrowser1, *Memo1, *StatusBar1, [this] { processPendingEvents(); });
+    });
+}
+
+void TForm1::WebBrowser1NewWindow2(bool *cancel)
+{
+    *cancel = true;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class StatusBar;
+class TitleMemo;
+class WebBrowser;
+
+// Product name and product code, set when the main window is created.
+extern QString SoftName;
+extern QString SoftCode;
+
+// The main window: the search page, the About page, the bottom row and the status bar, and every
+// handler of the program.
+class TForm1 final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
+
+public:
+    // searchHost is where queries go; only tests give another one.
+    explicit TForm1(const QString &searchHost, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    void FormCreate();
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Memo1Change();
+    void WebBrowser1DownloadBegin();
+    void WebBrowser1DownloadComplete();
+    void WebBrowser1NewWindow2(bool *cancel);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Marks a handler that processes pending events; a close that arrives meanwhile waits for it.
+    class HandlerScope;
+
+    void createWidgets();
+    void createSearchPage();
+    void createAboutPage();
+    void createBottomRow();
+    void createTabOrder();
+    void createConnections();
+    void processPendingEvents();
+
+    const QString m_searchHost;
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QPushButton *Button3 = nullptr;
+    QLineEdit *Edit_Key = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    WebBrowser *WebBrowser1 = nullptr;
+    TitleMemo *Memo1 = nullptr;
+    QWidget *TabSheet2 = nullptr;
+    QLabel *Label1 = nullptr;
+    StatusBar *StatusBar1 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QLineEdit *Edit_SoftVer = nullptr;
+    QPushButton *Button2 = nullptr;
+    QPushButton *Button4 = nullptr;
+
+    int m_handlerDepth = 0;
+    bool m_closePending = false;
+    bool m_positioned = false;
+};
