@@ -10,6 +10,8 @@ TitleMemo::TitleMemo(QWidget *parent) : QPlainTextEdit(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Every harvest rebuilds the list; an undo history of its appends would only grow.
     setUndoRedoEnabled(false);
+    // Tab moves on to the next control, as in any form field.
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, &TitleMemo::handleContentsChange);
 }
 

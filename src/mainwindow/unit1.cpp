@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -173,8 +174,9 @@ void TForm1::createBottomRow()
 void TForm1::createTabOrder()
 {
     QWidget::setTabOrder(Button1, Button2);
-    QWidget::setTabOrder(Button2, PageControl1);
-    QWidget::setTabOrder(PageControl1, Button3);
+    // The page control takes the focus on its tab bar; its pages follow it.
+    QWidget::setTabOrder(Button2, PageControl1->tabBar());
+    QWidget::setTabOrder(PageControl1->tabBar(), Button3);
     QWidget::setTabOrder(Button3, Edit_Key);
     QWidget::setTabOrder(Edit_Key, Memo1);
     QWidget::setTabOrder(Memo1, Button4);

@@ -1,0 +1,198 @@
+// The main window as the user meets it: title, layout, texts, focus, keys, closing.
+#include "loopbackserver.h"
+#include "startup.h"
+#include "statusbar.h"
+#include "testsupport.h"
+#include "titlememo.h"
+#include "unit1.h"
+#include "webbrowser.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void titleAndInitialState();
+    void fixedSizeWithoutMaximize();
+    void controls_data();
+    void controls();
+    void browserLiesUnderTheList();
+    void focusStartsOnExit();
+    void keyOnExitCloses_data();
+    void keyOnExitCloses();
+    void tabOrder();
+    void enterInKeywordStartsNoQuery();
+    void closeBoxCloses();
+
+private:
+    LoopbackServer *m_server = nullptr;
+    TForm1 *m_form = nullptr;
+};
+
+void TestMainWindow::initTestCase()
+{
+    prepareApplication();
+    m_server = new LoopbackServer(this);
+}
+
+void TestMainWindow::init()
+{
+    m_server->clearRequests();
+    m_form = new TForm1(m_server->host());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+}
+
+void TestMainWindow::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+}
+
+void TestMainWindow::titleAndInitialState()
+{
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Korvela1.0.20140401"));
+    QCOMPARE(SoftName, QStringLiteral("Korvela"));
+    QCOMPARE(SoftCode, QStringLiteral("MOVRAKSEL"));
+
+    auto *pages = widgetNamed<QTabWidget>(m_form, "PageControl1");
+    QCOMPARE(pages->tabText(0), QStringLiteral("Korvela"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("关于"));
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
+
+    QCOMPARE(widgetNamed<QLineEdit>(m_form, "Edit_Key")->text(), QStringLiteral("枸杞子"));
+    QVERIFY(widgetNamed<TitleMemo>(m_form, "Memo1")->isEmpty());
+    auto *status = widgetNamed<StatusBar>(m_form, "StatusBar1");
+    QVERIFY(status->panelText(StatusPanels::ActivityPanel).isEmpty());
+    QVERIFY(status->panelText(StatusPanels::TotalPanel).isEmpty());
+    QVERIFY(widgetNamed<WebBrowser>(m_form, "WebBrowser1")->Silent());
+
+    auto *version = widgetNamed<QLineEdit>(m_form, "Edit_SoftVer");
+    QCOMPARE(version->text(), QStringLiteral("1.0.20140401"));
+    QVERIFY(!version->isVisible());
+    pages->setCurrentIndex(1);
+    QVERIFY(!version->isVisible());
+}
+
+void TestMainWindow::fixedSizeWithoutMaximize()
+{
+    QCOMPARE(m_form->size(), QSize(595, 566));
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(m_form->windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+void TestMainWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("geometry");
+
+    QTest::newRow("Label2") << QStringLiteral("Label2") << QStringLiteral("请输入宝贝名称") << QRect(16, 21, 91, 19);
+    QTest::newRow("Button3") << QStringLiteral("Button3") << QStringLiteral("查询") << QRect(313, 18, 75, 25);
+    QTest::newRow("Edit_Key") << QStringLiteral("Edit_Key") << QStringLiteral("枸杞子") << QRect(130, 18, 177, 27);
+    QTest::newRow("GroupBox2") << QStringLiteral("GroupBox2") << QStringLiteral("宝贝标题列表") << QRect();
+    QTest::newRow("Button1") << QStringLiteral("Button1") << QStringLiteral("退出") << QRect(504, 516, 75, 25);
+    QTest::newRow("Button2") << QStringLiteral("Button2") << QStringLiteral("软件更新") << QRect(414, 516, 75, 25);
+    QTest::newRow("Button4") << QStringLiteral("Button4") << QStringLiteral("淘宝卖家QQ群") << QRect(280, 516, 121, 25);
+    QTest::newRow("PageControl1") << QStringLiteral("PageControl1") << QString() << QRect(0, 0, 595, 510);
+    QTest::newRow("StatusBar1") << QStringLiteral("StatusBar1") << QString() << QRect(0, 547, 595, 19);
+}
+
+void TestMainWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, geometry);
+
+    QWidget *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QVariant shown = widget->property("text");
+    if (!shown.isValid()) {
+        shown = widget->property("title");
+    }
+    QCOMPARE(shown.toString(), text);
+    if (!geometry.isNull()) {
+        QCOMPARE(widget->geometry(), geometry);
+    }
+}
+
+void TestMainWindow::browserLiesUnderTheList()
+{
+    auto *box = widgetNamed<QGroupBox>(m_form, "GroupBox2");
+    auto *browser = widgetNamed<WebBrowser>(m_form, "WebBrowser1");
+    auto *memo = widgetNamed<TitleMemo>(m_form, "Memo1");
+    QCOMPARE(browser->geometry(), QRect(322, 103, 785, 97));
+    const QPoint inBoth(400, 150);
+    QVERIFY(memo->geometry().contains(inBoth));
+    QWidget *top = box->childAt(inBoth);
+    QVERIFY(top == memo || memo->isAncestorOf(top));
+}
+
+void TestMainWindow::focusStartsOnExit()
+{
+    QCOMPARE(QApplication::focusWidget(), widgetNamed<QPushButton>(m_form, "Button1"));
+}
+
+void TestMainWindow::keyOnExitCloses_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void TestMainWindow::keyOnExitCloses()
+{
+    QFETCH(int, key);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTRY_VERIFY(!m_form->isVisible());
+}
+
+void TestMainWindow::tabOrder()
+{
+    const QStringList expected{QStringLiteral("Button2"), QStringLiteral("qt_tabwidget_tabbar"),
+                               QStringLiteral("Button3"), QStringLiteral("Edit_Key"),
+                               QStringLiteral("Memo1"),   QStringLiteral("Button4"),
+                               QStringLiteral("Button1")};
+    QStringList seen;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(seen, expected);
+}
+
+void TestMainWindow::enterInKeywordStartsNoQuery()
+{
+    auto *keyword = widgetNamed<QLineEdit>(m_form, "Edit_Key");
+    keyword->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), keyword);
+    QTest::keyClick(keyword, Qt::Key_Return);
+    QTest::keyClick(keyword, Qt::Key_Enter);
+    // Nothing should happen; give a wrongly started query the time to reach the server.
+    QTest::qWait(500);
+    QVERIFY(m_server->requests().isEmpty());
+    QVERIFY(m_form->isVisible());
+}
+
+void TestMainWindow::closeBoxCloses()
+{
+    QVERIFY(m_form->close());
+    QVERIFY(!m_form->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
