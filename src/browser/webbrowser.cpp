@@ -3,6 +3,7 @@
 #include "browsererror.h"
 #include "webpage.h"
 
+#include <QChildEvent>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,7 +38,10 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
     m_view = new QWebEngineView(this);
     m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    // Nobody sees or uses the page: its widgets take neither the focus nor input.
     m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setEnabled(false);
+    m_view->installEventFilter(this);
     setFocusPolicy(Qt::NoFocus);
 
     auto *layout = new QVBoxLayout(this);
@@ -48,6 +52,17 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
     connect(m_page, &QWebEnginePage::loadFinished, this, &WebBrowser::requestLinksSnapshot);
     connect(m_page, &WebPage::documentReady, this, &WebBrowser::requestLinksSnapshot);
     connect(m_page, &WebPage::newWindowRequested, this, &WebBrowser::NewWindow2);
+}
+
+bool WebBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    // The engine adds its render widget later and makes it focusable; keep it out of the tab chain.
+    if (watched == m_view && event->type() == QEvent::ChildPolished) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())) {
+            child->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 WebBrowser::~WebBrowser()

@@ -45,6 +45,9 @@ signals:
     // Set *cancel to refuse the new window.
     void NewWindow2(bool *cancel);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Link
     {

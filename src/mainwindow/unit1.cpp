@@ -174,7 +174,11 @@ void TForm1::createBottomRow()
 void TForm1::createTabOrder()
 {
     QWidget::setTabOrder(Button1, Button2);
-    // The page control takes the focus on its tab bar; its pages follow it.
+    // The page control takes the focus on its tab bar only. As the bar's proxy it would stand a
+    // second time in the chain, at its place of creation.
+    PageControl1->setFocusProxy(nullptr);
+    PageControl1->setFocusPolicy(Qt::NoFocus);
+    PageControl1->tabBar()->setFocusPolicy(Qt::TabFocus);
     QWidget::setTabOrder(Button2, PageControl1->tabBar());
     QWidget::setTabOrder(PageControl1->tabBar(), Button3);
     QWidget::setTabOrder(Button3, Edit_Key);
