@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A page of count item links; titles repeat every `distinct` links, so a page holds `distinct`
+// titles at most. imageStalls adds an image the server never delivers.
+QByteArray itemLinksPage(int count, int distinct, const QByteArray &extraBody = {});
+
+// The title of link index on such a page.
+QString itemTitle(int index, int distinct);
