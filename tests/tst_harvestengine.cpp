@@ -6,6 +6,7 @@
 #include "testsupport.h"
 #include "titlerules.h"
 
+#include <QDeadlineTimer>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -74,6 +75,7 @@ private slots:
     void faultyPages_data();
     void faultyPages();
     void neverFinishingPageCanBeQueriedAgain();
+    void queryRightAfterFinishReachesServer();
 
     void midWalk_data();
     void midWalk();
@@ -184,6 +186,25 @@ void TestHarvestEngine::neverFinishingPageCanBeQueriedAgain()
     QCOMPARE(m_window->memo->lineCount(), 3);
 }
 
+void TestHarvestEngine::queryRightAfterFinishReachesServer()
+{
+    // A notice still on its way for the page just harvested must not be taken for the next
+    // page's, whose first title would stop the new load before it reached the server.
+    m_server->setPage("/search", itemLinksPage(1000, 1000));
+    for (int i = 0; i < 8; ++i) {
+        m_server->clearRequests();
+        m_window->status->setPanelText(StatusPanels::ActivityPanel, QString());
+        m_window->search(QStringLiteral("tea %1").arg(i));
+        // Polled tightly, so the next query follows the finish as a quick user's would.
+        QDeadlineTimer deadline(LoadTimeoutMs);
+        while (!(m_window->activity() == finishedText() && m_window->memo->lineCount() == 1000) &&
+               !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+}
+
 void TestHarvestEngine::midWalk_data()
 {
     QTest::addColumn<QString>("event");
@@ -222,6 +243,10 @@ void TestHarvestEngine::midWalk()
     QVERIFY(hasNoDuplicates(lines));
     QCOMPARE(lines.size(), Distinct);
     QVERIFY(notices.size() >= 2);
+    if (event == u"query") {
+        // The walk interrupted by the new query must not stop the new load with an old title.
+        QCOMPARE(m_server->requests().count(m_server->requests().constFirst()), 2);
+    }
 }
 
 void TestHarvestEngine::closeMidWalkWaitsForTheWalk()

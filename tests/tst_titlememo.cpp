@@ -23,6 +23,7 @@ private slots:
     void findLineIgnoresOnlyLetterCase();
     void findLineSeesUserEdits();
     void scrollToTopKeepsCaret();
+    void inputFollowsAppendedLines();
 
 private:
     TitleMemo *m_memo = nullptr;
@@ -94,6 +95,7 @@ void TestTitleMemo::wrappedTitleIsOneLine()
     const QString title = QString(300, u'枸');
     m_memo->appendLine(title);
     m_memo->appendLine(QStringLiteral("short title after"));
+    QCOMPARE(m_memo->lines().size(), 2);
 
     const QTextBlock first = m_memo->document()->firstBlock();
     QVERIFY2(first.layout()->lineCount() > 1, "the title should wrap on screen");
@@ -161,5 +163,20 @@ void TestTitleMemo::scrollToTopKeepsCaret()
     QCOMPARE(m_memo->textCursor().position(), caret);
 }
 
+void TestTitleMemo::inputFollowsAppendedLines()
+{
+    m_memo->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_memo));
+    m_memo->setFocus();
+    m_memo->appendLine(QStringLiteral("first title line"));
+    m_memo->appendLine(QStringLiteral("second title line"));
+    // Typed at once, before any batch could go in on its own: the keys land after the appended lines.
+    QTest::keyClicks(m_memo, QStringLiteral(" (typed)"));
+    QCOMPARE(m_memo->lines(), (QStringList{QStringLiteral("first title line"), QStringLiteral("second title line (typed)")}));
+    QCOMPARE(m_memo->findLine(QStringLiteral("second title line (typed)")), 1);
+    QCOMPARE(m_memo->findLine(QStringLiteral("second title line")), -1);
+}
+
 QTEST_MAIN(TestTitleMemo)
 #include "tst_titlememo.moc"
+

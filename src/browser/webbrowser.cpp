@@ -48,7 +48,10 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
-    connect(m_page, &QWebEnginePage::loadStarted, this, &WebBrowser::DownloadBegin);
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+        leaveDocument();
+        emit DownloadBegin();
+    });
     connect(m_page, &QWebEnginePage::loadFinished, this, &WebBrowser::requestLinksSnapshot);
     connect(m_page, &WebPage::documentReady, this, &WebBrowser::requestLinksSnapshot);
     connect(m_page, &WebPage::newWindowRequested, this, &WebBrowser::NewWindow2);
@@ -78,7 +81,16 @@ void WebBrowser::Navigate(const QString &address)
     if (!url.isValid() || !WebPage::isNavigationAllowed(url)) {
         throw BrowserError("address refused");
     }
+    leaveDocument();
     m_page->load(url);
+}
+
+void WebBrowser::leaveDocument()
+{
+    // Links read, or still being read, from the document being left must not pass for the next
+    // one's: a walk over them would list old titles and stop the new load at the first.
+    m_links.reset();
+    ++m_documentGeneration;
 }
 
 void WebBrowser::Stop()
@@ -138,8 +150,10 @@ QString WebBrowser::locationUrl() const
 void WebBrowser::requestLinksSnapshot()
 {
     QPointer<WebBrowser> self(this);
-    m_page->runJavaScript(LinksScript, QWebEngineScript::ApplicationWorld, [self](const QVariant &result) {
-        if (!self) {
+    const quint64 generation = m_documentGeneration;
+    const auto current = [self, generation] { return self && self->m_documentGeneration == generation; };
+    m_page->runJavaScript(LinksScript, QWebEngineScript::ApplicationWorld, [self, current](const QVariant &result) {
+        if (!current()) {
             return;
         }
         if (result.typeId() == QMetaType::QVariantList) {
@@ -157,8 +171,8 @@ void WebBrowser::requestLinksSnapshot()
             self->m_links.reset();
         }
         // Out of the engine's callback: the harvest processes events, which must not run inside it.
-        QTimer::singleShot(0, self, [self] {
-            if (self) {
+        QTimer::singleShot(0, self, [self, current] {
+            if (current()) {
                 emit self->DownloadComplete();
             }
         });

@@ -56,6 +56,7 @@ private:
     };
 
     void requestLinksSnapshot();
+    void leaveDocument();
     const Link &link(int index) const;
 
     // Destroyed in reverse: the view before its page, the page before its profile.
@@ -65,4 +66,6 @@ private:
 
     // Empty until a document has been read.
     std::optional<QVector<Link>> m_links;
+    // Counts the documents left; a snapshot answered for an earlier one is dropped.
+    quint64 m_documentGeneration = 0;
 };

@@ -3,6 +3,28 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+namespace {
+// Short enough to look immediate, long enough to gather a page's titles into a few batches.
+constexpr int FlushDelayMs = 30;
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+    case QEvent::ShortcutOverride:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 TitleMemo::TitleMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -12,22 +34,37 @@ TitleMemo::TitleMemo(QWidget *parent) : QPlainTextEdit(parent)
     setUndoRedoEnabled(false);
     // Tab moves on to the next control, as in any form field.
     setTabChangesFocus(true);
+
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(FlushDelayMs);
+    connect(&m_flushTimer, &QTimer::timeout, this, &TitleMemo::flushAppended);
     connect(this, &QPlainTextEdit::textChanged, this, &TitleMemo::handleContentsChange);
+    installEventFilter(this);
+    viewport()->installEventFilter(this);
+}
+
+bool TitleMemo::eventFilter(QObject *watched, QEvent *event)
+{
+    // The user edits the text as it stands on screen: every appended line must be in it first.
+    if (isInput(event->type())) {
+        flushAppended();
+    }
+    return QPlainTextEdit::eventFilter(watched, event);
 }
 
 void TitleMemo::handleContentsChange()
 {
-    if (m_clearing) {
+    if (m_clearing || m_flushing) {
         return;
     }
-    if (!m_appending) {
-        m_indexValid = false;
-    }
+    m_indexValid = false;
     emit changed();
 }
 
 void TitleMemo::clear()
 {
+    m_appended.clear();
+    m_flushTimer.stop();
     m_clearing = true;
     QPlainTextEdit::clear();
     m_clearing = false;
@@ -37,10 +74,10 @@ void TitleMemo::clear()
 
 bool TitleMemo::isEmpty() const
 {
-    return document()->isEmpty();
+    return document()->isEmpty() && m_appended.isEmpty();
 }
 
-int TitleMemo::lineCount() const
+int TitleMemo::documentLineCount() const
 {
     const QTextDocument *doc = document();
     if (doc->isEmpty()) {
@@ -51,16 +88,29 @@ int TitleMemo::lineCount() const
     return doc->lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
+int TitleMemo::lineCount() const
+{
+    return documentLineCount() + int(m_appended.size());
+}
+
 void TitleMemo::rebuildIndex() const
 {
     m_firstLineIndex.clear();
-    const int count = lineCount();
+    const int count = documentLineCount();
     QTextBlock block = document()->firstBlock();
-    for (int i = 0; i < count && block.isValid(); ++i, block = block.next()) {
+    int i = 0;
+    for (; i < count && block.isValid(); ++i, block = block.next()) {
         const QString key = block.text().toCaseFolded();
         if (!m_firstLineIndex.contains(key)) {
             m_firstLineIndex.insert(key, i);
         }
+    }
+    for (const QString &line : m_appended) {
+        const QString key = line.toCaseFolded();
+        if (!m_firstLineIndex.contains(key)) {
+            m_firstLineIndex.insert(key, i);
+        }
+        ++i;
     }
     m_indexValid = true;
 }
@@ -75,31 +125,48 @@ int TitleMemo::findLine(const QString &text) const
 
 void TitleMemo::appendLine(const QString &text)
 {
-    const int lineIndex = lineCount();
+    const QString key = text.toCaseFolded();
+    if (m_indexValid && !m_firstLineIndex.contains(key)) {
+        m_firstLineIndex.insert(key, lineCount());
+    }
+    m_appended.append(text);
+    if (!m_flushTimer.isActive()) {
+        m_flushTimer.start();
+    }
+    emit changed();
+}
+
+void TitleMemo::flushAppended()
+{
+    m_flushTimer.stop();
+    if (m_appended.isEmpty()) {
+        return;
+    }
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    // A line break goes before the text unless the text already ends with one.
-    const bool needsBreak = !isEmpty() && cursor.block().length() > 1;
+    // A line break goes before the lines unless the text is empty or already ends with one.
+    const bool needsBreak = !document()->isEmpty() && cursor.block().length() > 1;
+    const QString lines = m_appended.join(u'\n');
+    m_appended.clear();
 
-    // The change notice runs inside the insert; the index must hold the new line by then.
-    if (m_indexValid && !m_firstLineIndex.contains(text.toCaseFolded())) {
-        m_firstLineIndex.insert(text.toCaseFolded(), lineIndex);
-    }
-    m_appending = true;
-    cursor.insertText(needsBreak ? QStringLiteral("\n") + text : text);
-    m_appending = false;
+    m_flushing = true;
+    cursor.insertText(needsBreak ? u'\n' + lines : lines);
+    m_flushing = false;
+    // The caret follows the last line appended.
     setTextCursor(cursor);
 }
 
 void TitleMemo::scrollToTop()
 {
+    flushAppended();
     verticalScrollBar()->setValue(verticalScrollBar()->minimum());
 }
 
-QStringList TitleMemo::lines() const
+QStringList TitleMemo::lines()
 {
+    flushAppended();
     QStringList result;
-    const int count = lineCount();
+    const int count = documentLineCount();
     QTextBlock block = document()->firstBlock();
     for (int i = 0; i < count && block.isValid(); ++i, block = block.next()) {
         result.append(block.text());

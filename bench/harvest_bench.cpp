@@ -1,0 +1,223 @@
+// Harvest benchmarks: prints figures, judges nothing. Pages come from a loopback server.
+//   harvest_10k_vs_floor        harvest of a 10,000-link page against one script call that returns
+//                               every href/innerText pair of the same page (the engine's floor)
+//   growth_1k_to_10k            harvest time of 10,000 links against 1,000
+//   done_vs_dom_ready           click to "查询完毕..." against click to DOM content loaded, on a page
+//                               whose images never arrive
+//   rss_growth_100_searches_pct resident memory of the process tree after 100 searches against after 5
+// The harvest is timed from the page's DOM content loaded (the page reports its own clock to the
+// server) to the end of the first completed walk.
+#include "fixturepages.h"
+#include "loopbackserver.h"
+#include "startup.h"
+#include "testsupport.h"
+#include "titlerules.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+constexpr int Runs = 5;
+constexpr int WaitMs = 120000;
+
+// The page reports the moment its DOM is parsed, in wall-clock milliseconds.
+const QByteArray DomReadyBeacon = "<script>document.addEventListener('DOMContentLoaded', function () {"
+                                  " new Image().src = '/dom-ready?t=' + Date.now(); });</script>";
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = WaitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+qint64 domReadyMs(const LoopbackServer &server)
+{
+    for (const QByteArray &target : server.requests()) {
+        if (target.startsWith("/dom-ready?t=")) {
+            return target.mid(13).toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Resident memory of this process and every process below it, in kB.
+qint64 processTreeRssKb()
+{
+    QHash<qint64, qint64> parentOf;
+    QHash<qint64, qint64> rssOf;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &pidText : pids) {
+        bool ok = false;
+        const qint64 pid = pidText.toLongLong(&ok);
+        if (!ok) {
+            continue;
+        }
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("PPid:")) {
+                parentOf.insert(pid, line.mid(5).trimmed().toLongLong());
+            } else if (line.startsWith("VmRSS:")) {
+                rssOf.insert(pid, line.mid(6).trimmed().split(' ').value(0).toLongLong());
+            }
+        }
+    }
+    const qint64 self = QCoreApplication::applicationPid();
+    qint64 total = 0;
+    for (auto it = rssOf.constBegin(); it != rssOf.constEnd(); ++it) {
+        for (qint64 p = it.key(); p > 1; p = parentOf.value(p, 0)) {
+            if (p == self) {
+                total += it.value();
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+// One search; returns milliseconds from DOM content loaded to the end of the first walk.
+double harvestMs(int links)
+{
+    LoopbackServer server;
+    server.setPage("/search", itemLinksPage(links, links, DomReadyBeacon));
+    SearchWindow window(server.host());
+    qint64 firstWalkEnd = -1;
+    // Connected after the window's own handler, so it runs once that walk has ended.
+    QObject::connect(window.browser, &WebBrowser::DownloadComplete, window.form, [&] {
+        if (firstWalkEnd < 0 && window.memo->lineCount() > 0) {
+            firstWalkEnd = QDateTime::currentMSecsSinceEpoch();
+        }
+    });
+    window.search(QStringLiteral("bench"));
+    if (!waitFor([&] { return window.activity() == finishedText() && firstWalkEnd > 0 && domReadyMs(server) > 0; })) {
+        qFatal("harvest of %d links did not finish", links);
+    }
+    if (window.memo->lineCount() != links) {
+        qFatal("harvest of %d links listed %d", links, window.memo->lineCount());
+    }
+    return double(firstWalkEnd - domReadyMs(server));
+}
+
+// One script call that returns every pair, on a plain page of the same engine.
+double floorMs(int links)
+{
+    LoopbackServer server;
+    server.setPage("/search", itemLinksPage(links, links));
+    QWebEngineProfile profile;
+    auto *page = new QWebEnginePage(&profile);
+    bool loaded = false;
+    QObject::connect(page, &QWebEnginePage::loadFinished, page, [&] { loaded = true; });
+    page->load(QUrl(QString::fromLatin1(server.baseUrl() + "/search")));
+    if (!waitFor([&] { return loaded; })) {
+        qFatal("floor page did not load");
+    }
+    QElapsedTimer timer;
+    timer.start();
+    double elapsed = -1;
+    page->runJavaScript(QStringLiteral("Array.prototype.map.call(document.links, function (a) {"
+                                       " return [a.href, a.innerText]; })"),
+                        QWebEngineScript::ApplicationWorld, [&](const QVariant &result) {
+                            if (result.toList().size() >= links) {
+                                elapsed = double(timer.nsecsElapsed()) / 1e6;
+                            }
+                        });
+    if (!waitFor([&] { return elapsed >= 0; })) {
+        qFatal("floor call did not answer");
+    }
+    delete page;
+    return elapsed;
+}
+
+double doneVsDomReady()
+{
+    LoopbackServer server;
+    server.setPage("/search", itemLinksPage(1000, 1000, DomReadyBeacon + "<img src='/never.png'>"));
+    server.setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
+    SearchWindow window(server.host());
+    const qint64 clicked = QDateTime::currentMSecsSinceEpoch();
+    window.search(QStringLiteral("bench"));
+    if (!waitFor([&] { return window.activity() == finishedText() && domReadyMs(server) > 0; })) {
+        qFatal("search on a page with stalled images did not finish");
+    }
+    const qint64 done = QDateTime::currentMSecsSinceEpoch();
+    return double(done - clicked) / double(std::max<qint64>(1, domReadyMs(server) - clicked));
+}
+
+double rssGrowthPct()
+{
+    LoopbackServer server;
+    server.setPage("/search", itemLinksPage(1000, 1000));
+    SearchWindow window(server.host());
+    qint64 afterFifth = 0;
+    for (int i = 1; i <= 100; ++i) {
+        server.clearRequests();
+        window.search(QStringLiteral("bench %1").arg(i));
+        if (!waitFor([&] { return !server.requests().isEmpty() && window.activity() == finishedText() &&
+                                  window.memo->lineCount() == 1000; })) {
+            qFatal("search %d did not finish: %d requests, activity '%s', %d lines", i, int(server.requests().size()),
+                   qPrintable(window.activity()), window.memo->lineCount());
+        }
+        window.status->setPanelText(StatusPanels::ActivityPanel, QString());
+        if (i == 5) {
+            afterFifth = processTreeRssKb();
+        }
+    }
+    const qint64 afterHundredth = processTreeRssKb();
+    std::printf("rss_after_5th_kb: %lld\nrss_after_100th_kb: %lld\n", afterFifth, afterHundredth);
+    return 100.0 * double(afterHundredth - afterFifth) / double(afterFifth);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    prepareWebEngine();
+    QApplication app(argc, argv);
+    prepareApplication();
+
+    QList<double> floor10k, harvest1k, harvest10k, doneRatio;
+    for (int run = 0; run < Runs; ++run) {
+        harvest1k.append(harvestMs(1000));
+        harvest10k.append(harvestMs(10000));
+        floor10k.append(floorMs(10000));
+        doneRatio.append(doneVsDomReady());
+        std::printf("run %d: harvest_1k_ms %.0f harvest_10k_ms %.0f floor_10k_ms %.0f done_vs_dom_ready %.2f\n", run + 1,
+                    harvest1k.last(), harvest10k.last(), floor10k.last(), doneRatio.last());
+        std::fflush(stdout);
+    }
+    const double rss = rssGrowthPct();
+
+    std::printf("harvest_1k_ms: %.0f\nharvest_10k_ms: %.0f\nfloor_10k_ms: %.0f\n", median(harvest1k),
+                median(harvest10k), median(floor10k));
+    std::printf("harvest_10k_vs_floor: %.2f\n", median(harvest10k) / median(floor10k));
+    std::printf("growth_1k_to_10k: %.2f\n", median(harvest10k) / median(harvest1k));
+    std::printf("done_vs_dom_ready: %.2f\n", median(doneRatio));
+    std::printf("rss_growth_100_searches_pct: %.1f\n", rss);
+    return 0;
+}
