@@ -1,12 +1,14 @@
 // Harvest benchmarks: prints figures, judges nothing. Pages come from a loopback server.
-//   harvest_10k_vs_floor        harvest of a 10,000-link page against one script call that returns
-//                               every href/innerText pair of the same page (the engine's floor)
+//   harvest_10k_vs_floor        harvest of a 10,000-link page against the engine's floor: one script
+//                               call that returns every href/innerText pair of the same page, made
+//                               at the same moment (as soon as its DOM is parsed)
+//   harvest_10k_vs_settled_floor the same harvest against that call on the page once fully loaded
 //   growth_1k_to_10k            harvest time of 10,000 links against 1,000
 //   done_vs_dom_ready           click to "查询完毕..." against click to DOM content loaded, on a page
 //                               whose images never arrive
 //   rss_growth_100_searches_pct resident memory of the process tree after 100 searches against after 5
-// The harvest is timed from the page's DOM content loaded (the page reports its own clock to the
-// server) to the end of the first completed walk.
+// A harvest is timed from the program's first read of the page's links (its developer log says
+// when) to the moment the whole list and "查询完毕..." are shown.
 #include "fixturepages.h"
 #include "loopbackserver.h"
 #include "startup.h"
@@ -19,7 +21,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QLoggingCategory>
 #include <QWebEnginePage>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 
@@ -34,6 +38,18 @@ constexpr int WaitMs = 120000;
 // The page reports the moment its DOM is parsed, in wall-clock milliseconds.
 const QByteArray DomReadyBeacon = "<script>document.addEventListener('DOMContentLoaded', function () {"
                                   " new Image().src = '/dom-ready?t=' + Date.now(); });</script>";
+
+// When the program began reading the search page's links, from its developer log.
+QList<qint64> g_linkReads;
+
+void recordLinkReads(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg && qstrcmp(context.category, "korvela.browser") == 0 && message.startsWith(u"reading links of http")) {
+        g_linkReads.append(QDateTime::currentMSecsSinceEpoch());
+    } else if (type != QtDebugMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+}
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs = WaitMs)
 {
@@ -102,55 +118,87 @@ qint64 processTreeRssKb()
     return total;
 }
 
-// One search; returns milliseconds from DOM content loaded to the end of the first walk.
+// One search; returns milliseconds from the first read of the page's links to the whole list shown.
 double harvestMs(int links)
 {
     LoopbackServer server;
     server.setPage("/search", itemLinksPage(links, links, DomReadyBeacon));
     SearchWindow window(server.host());
-    qint64 firstWalkEnd = -1;
-    // Connected after the window's own handler, so it runs once that walk has ended.
+    qint64 done = -1;
+    // Connected after the window's own handler, so it runs once a walk has ended.
     QObject::connect(window.browser, &WebBrowser::DownloadComplete, window.form, [&] {
-        if (firstWalkEnd < 0 && window.memo->lineCount() > 0) {
-            firstWalkEnd = QDateTime::currentMSecsSinceEpoch();
+        if (done < 0 && window.memo->lineCount() == links && window.activity() == finishedText()) {
+            done = QDateTime::currentMSecsSinceEpoch();
         }
     });
+    g_linkReads.clear();
     window.search(QStringLiteral("bench"));
-    if (!waitFor([&] { return window.activity() == finishedText() && firstWalkEnd > 0 && domReadyMs(server) > 0; })) {
+    if (!waitFor([&] { return done > 0 && domReadyMs(server) > 0; })) {
         qFatal("harvest of %d links did not finish", links);
     }
-    if (window.memo->lineCount() != links) {
-        qFatal("harvest of %d links listed %d", links, window.memo->lineCount());
+    if (g_linkReads.isEmpty()) {
+        qFatal("no link read seen; is the browser's developer log on?");
     }
-    return double(firstWalkEnd - domReadyMs(server));
+    return double(done - g_linkReads.constFirst());
 }
 
-// One script call that returns every pair, on a plain page of the same engine.
-double floorMs(int links)
+// Runs one all-pairs script call on a plain page of the same engine and returns its duration:
+// as soon as the DOM is parsed, or once the page has loaded.
+class FloorPage final : public QWebEnginePage
+{
+public:
+    FloorPage(QWebEngineProfile *profile, bool atDomReady) : QWebEnginePage(profile), m_atDomReady(atDomReady)
+    {
+        if (atDomReady) {
+            QWebEngineScript hint;
+            hint.setName(QStringLiteral("floor-hint"));
+            hint.setInjectionPoint(QWebEngineScript::DocumentReady);
+            hint.setWorldId(QWebEngineScript::ApplicationWorld);
+            hint.setSourceCode(QStringLiteral("console.log('dom-ready');"));
+            scripts().insert(hint);
+        } else {
+            connect(this, &QWebEnginePage::loadFinished, this, &FloorPage::measure);
+        }
+    }
+
+    double elapsedMs = -1;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &source) override
+    {
+        if (m_atDomReady && source == u"userscript:floor-hint") {
+            measure();
+        }
+    }
+
+private:
+    void measure()
+    {
+        m_timer.start();
+        runJavaScript(QStringLiteral("Array.prototype.map.call(document.links, function (a) {"
+                                     " return [a.href, a.innerText]; })"),
+                      QWebEngineScript::ApplicationWorld, [this](const QVariant &result) {
+                          if (!result.toList().isEmpty()) {
+                              elapsedMs = double(m_timer.nsecsElapsed()) / 1e6;
+                          }
+                      });
+    }
+
+    bool m_atDomReady;
+    QElapsedTimer m_timer;
+};
+
+double floorMs(int links, bool atDomReady)
 {
     LoopbackServer server;
     server.setPage("/search", itemLinksPage(links, links));
     QWebEngineProfile profile;
-    auto *page = new QWebEnginePage(&profile);
-    bool loaded = false;
-    QObject::connect(page, &QWebEnginePage::loadFinished, page, [&] { loaded = true; });
+    auto *page = new FloorPage(&profile, atDomReady);
     page->load(QUrl(QString::fromLatin1(server.baseUrl() + "/search")));
-    if (!waitFor([&] { return loaded; })) {
-        qFatal("floor page did not load");
-    }
-    QElapsedTimer timer;
-    timer.start();
-    double elapsed = -1;
-    page->runJavaScript(QStringLiteral("Array.prototype.map.call(document.links, function (a) {"
-                                       " return [a.href, a.innerText]; })"),
-                        QWebEngineScript::ApplicationWorld, [&](const QVariant &result) {
-                            if (result.toList().size() >= links) {
-                                elapsed = double(timer.nsecsElapsed()) / 1e6;
-                            }
-                        });
-    if (!waitFor([&] { return elapsed >= 0; })) {
+    if (!waitFor([&] { return page->elapsedMs >= 0; })) {
         qFatal("floor call did not answer");
     }
+    const double elapsed = page->elapsedMs;
     delete page;
     return elapsed;
 }
@@ -200,21 +248,27 @@ int main(int argc, char *argv[])
     prepareWebEngine();
     QApplication app(argc, argv);
     prepareApplication();
+    QLoggingCategory::setFilterRules(QStringLiteral("korvela.browser.debug=true"));
+    qInstallMessageHandler(recordLinkReads);
 
-    QList<double> floor10k, harvest1k, harvest10k, doneRatio;
+    QList<double> floor10k, settledFloor10k, harvest1k, harvest10k, doneRatio;
     for (int run = 0; run < Runs; ++run) {
         harvest1k.append(harvestMs(1000));
         harvest10k.append(harvestMs(10000));
-        floor10k.append(floorMs(10000));
+        floor10k.append(floorMs(10000, true));
+        settledFloor10k.append(floorMs(10000, false));
         doneRatio.append(doneVsDomReady());
-        std::printf("run %d: harvest_1k_ms %.0f harvest_10k_ms %.0f floor_10k_ms %.0f done_vs_dom_ready %.2f\n", run + 1,
-                    harvest1k.last(), harvest10k.last(), floor10k.last(), doneRatio.last());
+        std::printf("run %d: harvest_1k_ms %.0f harvest_10k_ms %.0f floor_10k_ms %.0f settled_floor_10k_ms %.0f "
+                    "done_vs_dom_ready %.2f\n",
+                    run + 1, harvest1k.last(), harvest10k.last(), floor10k.last(), settledFloor10k.last(),
+                    doneRatio.last());
         std::fflush(stdout);
     }
     const double rss = rssGrowthPct();
 
-    std::printf("harvest_1k_ms: %.0f\nharvest_10k_ms: %.0f\nfloor_10k_ms: %.0f\n", median(harvest1k),
-                median(harvest10k), median(floor10k));
+    std::printf("harvest_1k_ms: %.0f\nharvest_10k_ms: %.0f\nfloor_10k_ms: %.0f\nsettled_floor_10k_ms: %.0f\n",
+                median(harvest1k), median(harvest10k), median(floor10k), median(settledFloor10k));
+    std::printf("harvest_10k_vs_settled_floor: %.2f\n", median(harvest10k) / median(settledFloor10k));
     std::printf("harvest_10k_vs_floor: %.2f\n", median(harvest10k) / median(floor10k));
     std::printf("growth_1k_to_10k: %.2f\n", median(harvest10k) / median(harvest1k));
     std::printf("done_vs_dom_ready: %.2f\n", median(doneRatio));

@@ -76,6 +76,7 @@ private slots:
     void faultyPages();
     void neverFinishingPageCanBeQueriedAgain();
     void queryRightAfterFinishReachesServer();
+    void listOutlastsTheStoppedLoad();
 
     void midWalk_data();
     void midWalk();
@@ -202,6 +203,22 @@ void TestHarvestEngine::queryRightAfterFinishReachesServer()
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         QCOMPARE(m_server->requests().size(), 1);
+    }
+}
+
+void TestHarvestEngine::listOutlastsTheStoppedLoad()
+{
+    // The first title stops the load (its image never comes); the engine's late word on that stop
+    // must not empty the list.
+    m_server->setPage("/search", itemLinksPage(1000, 1000, "<img src='/never.png'>"));
+    m_server->setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
+    for (int i = 0; i < 4; ++i) {
+        m_window->search(QStringLiteral("tea %1").arg(i));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->memo->lineCount(), 1000, LoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), finishedText(), LoadTimeoutMs);
+        QTest::qWait(400);
+        QCOMPARE(m_window->memo->lineCount(), 1000);
+        QCOMPARE(m_window->total(), QStringLiteral("共[1000条]"));
     }
 }
 

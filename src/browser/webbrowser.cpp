@@ -4,6 +4,8 @@
 #include "webpage.h"
 
 #include <QChildEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,13 +17,33 @@
 Q_LOGGING_CATEGORY(lcBrowser, "korvela.browser", QtWarningMsg)
 
 namespace {
-// Every link of the document in order, as [href, innerText] pairs, in one call.
+// Every link of the document in order, as [href, innerText] pairs, in one call. One JSON text
+// crosses from the renderer far faster than as many values as there are links.
 const QString LinksScript = QStringLiteral(
     "(function () {"
     "  var links = document.links, pairs = new Array(links.length);"
     "  for (var i = 0; i < links.length; ++i) { pairs[i] = [String(links[i].href), String(links[i].innerText)]; }"
-    "  return pairs;"
+    "  return JSON.stringify(pairs);"
     "})()");
+
+std::optional<QVector<WebBrowser::Link>> linksFromJson(const QVariant &result)
+{
+    if (result.typeId() != QMetaType::QString) {
+        return std::nullopt;
+    }
+    const QJsonDocument json = QJsonDocument::fromJson(result.toString().toUtf8());
+    if (!json.isArray()) {
+        return std::nullopt;
+    }
+    const QJsonArray pairs = json.array();
+    QVector<WebBrowser::Link> links;
+    links.reserve(pairs.size());
+    for (const QJsonValue &pair : pairs) {
+        const QJsonArray fields = pair.toArray();
+        links.append({fields.at(0).toString(), fields.at(1).toString()});
+    }
+    return links;
+}
 } // namespace
 
 WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
@@ -70,6 +92,8 @@ bool WebBrowser::eventFilter(QObject *watched, QEvent *event)
 
 WebBrowser::~WebBrowser()
 {
+    // The page answers its pending script calls as it goes; none of those answers may reach us.
+    ++m_documentGeneration;
     delete m_view;
     delete m_page;
     delete m_profile;
@@ -90,17 +114,20 @@ void WebBrowser::leaveDocument()
     // Links read, or still being read, from the document being left must not pass for the next
     // one's: a walk over them would list old titles and stop the new load at the first.
     m_links.reset();
+    m_stopped = false;
     ++m_documentGeneration;
 }
 
 void WebBrowser::Stop()
 {
     m_page->triggerAction(QWebEnginePage::Stop);
+    // The engine reports the end of a stopped load only later; the load is over now.
+    m_stopped = true;
 }
 
 bool WebBrowser::Busy() const
 {
-    return m_page->isLoading();
+    return m_page->isLoading() && !m_stopped;
 }
 
 bool WebBrowser::Silent() const
@@ -142,13 +169,9 @@ QString WebBrowser::linkInnerText(int index) const
     return link(index).innerText;
 }
 
-QString WebBrowser::locationUrl() const
-{
-    return m_page->url().toString();
-}
-
 void WebBrowser::requestLinksSnapshot()
 {
+    qCDebug(lcBrowser).noquote() << "reading links of" << m_page->url().toString();
     QPointer<WebBrowser> self(this);
     const quint64 generation = m_documentGeneration;
     const auto current = [self, generation] { return self && self->m_documentGeneration == generation; };
@@ -156,20 +179,9 @@ void WebBrowser::requestLinksSnapshot()
         if (!current()) {
             return;
         }
-        if (result.typeId() == QMetaType::QVariantList) {
-            const QVariantList pairs = result.toList();
-            QVector<Link> links;
-            links.reserve(pairs.size());
-            for (const QVariant &pair : pairs) {
-                const QVariantList fields = pair.toList();
-                links.append({fields.value(0).toString(), fields.value(1).toString()});
-            }
-            self->m_links = std::move(links);
-        } else {
-            // No document that scripts can reach (not yet there, or its renderer is gone).
-            qCDebug(lcBrowser) << "links snapshot failed";
-            self->m_links.reset();
-        }
+        // Empty when no document could be read (not there yet, or its renderer is gone).
+        self->m_links = linksFromJson(result);
+        qCDebug(lcBrowser) << "links read:" << (self->m_links ? self->m_links->size() : -1);
         // Out of the engine's callback: the harvest processes events, which must not run inside it.
         QTimer::singleShot(0, self, [self, current] {
             if (current()) {

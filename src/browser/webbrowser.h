@@ -22,6 +22,12 @@ class WebBrowser final : public QWidget, public BrowserControl
     Q_DISABLE_COPY_MOVE(WebBrowser)
 
 public:
+    struct Link
+    {
+        QString href;
+        QString innerText;
+    };
+
     explicit WebBrowser(QWidget *parent = nullptr);
     ~WebBrowser() override;
 
@@ -36,9 +42,6 @@ public:
     QString linkHref(int index) const override;
     QString linkInnerText(int index) const override;
 
-    // The address of the document in the view; for diagnostics and tests.
-    QString locationUrl() const;
-
 signals:
     void DownloadBegin();
     void DownloadComplete();
@@ -49,11 +52,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Link
-    {
-        QString href;
-        QString innerText;
-    };
 
     void requestLinksSnapshot();
     void leaveDocument();
@@ -68,4 +66,5 @@ private:
     std::optional<QVector<Link>> m_links;
     // Counts the documents left; a snapshot answered for an earlier one is dropped.
     quint64 m_documentGeneration = 0;
+    bool m_stopped = false;
 };

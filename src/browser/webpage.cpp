@@ -37,14 +37,16 @@ bool WebPage::isNavigationAllowed(const QUrl &url)
 
 void WebPage::installDocumentReadyScript()
 {
-    // The links are there once the DOM is parsed; images may take much longer. An isolated world
-    // keeps the page's own scripts from seeing or replacing ours.
+    // The links are there once the DOM is parsed; images may take much longer. Listening from the
+    // document's creation hears that moment itself (a DocumentReady script runs noticeably later).
+    // An isolated world keeps the page's own scripts from seeing or replacing ours.
     QWebEngineScript script;
     script.setName(DocumentReadyScriptName);
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);
-    script.setSourceCode(QStringLiteral("console.log('document-ready');"));
+    script.setSourceCode(QStringLiteral(
+        "document.addEventListener('DOMContentLoaded', function () { console.log('document-ready'); });"));
     scripts().insert(script);
 }
 
