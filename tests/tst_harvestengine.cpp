@@ -268,25 +268,35 @@ void TestHarvestEngine::midWalk()
 
 void TestHarvestEngine::closeMidWalkWaitsForTheWalk()
 {
+    // Notes how far the list had come when the window actually went.
+    struct HideWatcher : QObject
+    {
+        TitleMemo *memo = nullptr;
+        int linesAtHide = -1;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Hide && linesAtHide < 0) {
+                linesAtHide = memo->lineCount();
+            }
+            return false;
+        }
+    } watcher;
+    watcher.memo = m_window->memo;
+    m_window->form->installEventFilter(&watcher);
+
     m_server->setPage("/search", itemLinksPage(1200, 400));
     bool visibleWhenAsked = false;
-    int linesWhenClosed = -1;
     atLine(50, [this, &visibleWhenAsked] {
         m_window->form->close();
         visibleWhenAsked = m_window->form->isVisible();
-    });
-    connect(m_window->memo, &TitleMemo::changed, this, [this, &linesWhenClosed] {
-        if (!m_window->form->isVisible() && linesWhenClosed < 0) {
-            linesWhenClosed = m_window->memo->lineCount();
-        }
     });
     m_window->search(QStringLiteral("tea"));
 
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->form->isVisible(), LoadTimeoutMs);
     QVERIFY(visibleWhenAsked);
-    // No title was appended once the window had gone: the walk ended first.
-    QCOMPARE(linesWhenClosed, -1);
-    QCOMPARE(m_window->memo->lineCount(), 400);
+    // The walk ran to its end before the window went.
+    QCOMPARE(watcher.linesAtHide, 400);
+    m_window->form->removeEventFilter(&watcher);
 }
 
 void TestHarvestEngine::linksRemovedDuringTheWalk()
