@@ -118,6 +118,18 @@ qint64 processTreeRssKb()
     return total;
 }
 
+qint64 selfRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
+}
+
 // One search; returns milliseconds from the first read of the page's links to the whole list shown.
 double harvestMs(int links)
 {
@@ -218,12 +230,25 @@ double doneVsDomReady()
     return double(done - clicked) / double(std::max<qint64>(1, domReadyMs(server) - clicked));
 }
 
+// The renderer's heap swings with its garbage collector: let it idle, then take the median of a few samples.
+qint64 settledTreeRssKb()
+{
+    QList<double> samples;
+    waitFor([] { return false; }, 1000);
+    for (int i = 0; i < 5; ++i) {
+        samples.append(double(processTreeRssKb()));
+        waitFor([] { return false; }, 200);
+    }
+    return qint64(median(samples));
+}
+
 double rssGrowthPct()
 {
     LoopbackServer server;
     server.setPage("/search", itemLinksPage(1000, 1000));
     SearchWindow window(server.host());
     qint64 afterFifth = 0;
+    qint64 selfAfterFifth = 0;
     for (int i = 1; i <= 100; ++i) {
         server.clearRequests();
         window.search(QStringLiteral("bench %1").arg(i));
@@ -234,11 +259,16 @@ double rssGrowthPct()
         }
         window.status->setPanelText(StatusPanels::ActivityPanel, QString());
         if (i == 5) {
-            afterFifth = processTreeRssKb();
+            afterFifth = settledTreeRssKb();
+            selfAfterFifth = selfRssKb();
         }
+
     }
-    const qint64 afterHundredth = processTreeRssKb();
+    const qint64 afterHundredth = settledTreeRssKb();
     std::printf("rss_after_5th_kb: %lld\nrss_after_100th_kb: %lld\n", afterFifth, afterHundredth);
+    // The program's own process, without the renderer's collector swings.
+    std::printf("rss_self_growth_100_searches_pct: %.1f\n",
+                100.0 * double(selfRssKb() - selfAfterFifth) / double(selfAfterFifth));
     return 100.0 * double(afterHundredth - afterFifth) / double(afterFifth);
 }
 } // namespace
