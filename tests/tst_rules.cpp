@@ -1,17 +1,20 @@
-// The pure rules: the search address, which link text is a title, the list line, the texts.
+// The pure rules: the two addresses, which link text is a title, the list line, the texts.
 #include "failurereport.h"
+#include "outboundlinks.h"
 #include "searchaddress.h"
 #include "titlerules.h"
 
 #include <QTest>
 
-class TestSearchRules : public QObject
+class TestRules : public QObject
 {
     Q_OBJECT
 
 private slots:
     void searchAddress_data();
     void searchAddress();
+    void updateAddress_data();
+    void updateAddress();
     void itemLink_data();
     void itemLink();
     void titleLength_data();
@@ -24,7 +27,7 @@ private slots:
     void failureReportText();
 };
 
-void TestSearchRules::searchAddress_data()
+void TestRules::searchAddress_data()
 {
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QString>("query");
@@ -39,7 +42,7 @@ void TestSearchRules::searchAddress_data()
     QTest::newRow("blanks kept") << QStringLiteral(" a  b ") << QStringLiteral("%20a%20%20b%20");
 }
 
-void TestSearchRules::searchAddress()
+void TestRules::searchAddress()
 {
     QFETCH(QString, keyword);
     QFETCH(QString, query);
@@ -48,7 +51,25 @@ void TestSearchRules::searchAddress()
                  QStringLiteral("&stats_click=search_radio_all%3A1"));
 }
 
-void TestSearchRules::itemLink_data()
+void TestRules::updateAddress_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("shipped version") << QStringLiteral("1.0.20140401")
+                                     << QStringLiteral("http://www.korvela.example/?qq=MOVRAKSEL1.0.20140401");
+    // Taken as it stands: no separator, nothing encoded.
+    QTest::newRow("other version") << QStringLiteral("2.1&x") << QStringLiteral("http://www.korvela.example/?qq=MOVRAKSEL2.1&x");
+}
+
+void TestRules::updateAddress()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, address);
+    QCOMPARE(buildUpdateAddress(UpdateHost, QStringLiteral("MOVRAKSEL"), version), address);
+}
+
+void TestRules::itemLink_data()
 {
     QTest::addColumn<QString>("href");
     QTest::addColumn<bool>("isItem");
@@ -61,14 +82,14 @@ void TestSearchRules::itemLink_data()
     QTest::newRow("empty") << QString() << false;
 }
 
-void TestSearchRules::itemLink()
+void TestRules::itemLink()
 {
     QFETCH(QString, href);
     QFETCH(bool, isItem);
     QCOMPARE(isItemLink(href), isItem);
 }
 
-void TestSearchRules::titleLength_data()
+void TestRules::titleLength_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("isTitle");
@@ -81,14 +102,14 @@ void TestSearchRules::titleLength_data()
     QTest::newRow("empty") << QString() << false;
 }
 
-void TestSearchRules::titleLength()
+void TestRules::titleLength()
 {
     QFETCH(QString, text);
     QFETCH(bool, isTitle);
     QCOMPARE(isTitleText(text), isTitle);
 }
 
-void TestSearchRules::listLine_data()
+void TestRules::listLine_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("line");
@@ -100,14 +121,14 @@ void TestSearchRules::listLine_data()
     QTest::newRow("nbsp kept") << QStringLiteral("Goji\u00a0berries") << QStringLiteral("Goji\u00a0berries");
 }
 
-void TestSearchRules::listLine()
+void TestRules::listLine()
 {
     QFETCH(QString, text);
     QFETCH(QString, line);
     QCOMPARE(toListLine(text), line);
 }
 
-void TestSearchRules::totalText_data()
+void TestRules::totalText_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("text");
@@ -117,14 +138,14 @@ void TestSearchRules::totalText_data()
     QTest::newRow("no group separator") << 12345 << QStringLiteral("共[12345条]");
 }
 
-void TestSearchRules::totalText()
+void TestRules::totalText()
 {
     QFETCH(int, count);
     QFETCH(QString, text);
     QCOMPARE(::totalText(count), text);
 }
 
-void TestSearchRules::failureReportText_data()
+void TestRules::failureReportText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("text");
@@ -136,12 +157,12 @@ void TestSearchRules::failureReportText_data()
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestSearchRules::failureReportText()
+void TestRules::failureReportText()
 {
     QFETCH(QString, message);
     QFETCH(QString, text);
     QCOMPARE(::failureReportText(message), text);
 }
 
-QTEST_GUILESS_MAIN(TestSearchRules)
-#include "tst_searchrules.moc"
+QTEST_GUILESS_MAIN(TestRules)
+#include "tst_rules.moc"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary root and builds the Debian package; checks what a desktop
+# and apt need of them.
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
+root=$work/root/usr
+test -x "$root/bin/korvela"
+desktop-file-validate "$root/share/applications/example.korvela.Korvela.desktop"
+appstreamcli validate --no-net "$root/share/metainfo/example.korvela.Korvela.metainfo.xml"
+file "$root/share/icons/hicolor/32x32/apps/korvela.png" | grep -q '32 x 32'
+
+(cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null)
+deb=$(ls "$work"/deb/korvela_*.deb)
+contents=$(dpkg-deb -c "$deb")
+for path in usr/bin/korvela usr/share/applications/example.korvela.Korvela.desktop \
+    usr/share/metainfo/example.korvela.Korvela.metainfo.xml usr/share/icons/hicolor/32x32/apps/korvela.png; do
+    grep -q "\./$path\$" <<<"$contents" || { echo "package lacks $path" >&2; exit 1; }
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libqt6webenginewidgets6 libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 qt6-qpa-plugins; do
+    grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || { echo "Depends lacks $package: $depends" >&2; exit 1; }
+done
+echo "installed tree and package checked: $(basename "$deb")"

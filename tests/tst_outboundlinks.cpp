@@ -1,0 +1,90 @@
+// The two outbound buttons hand their addresses to the desktop's browser, from either page.
+#include "loopbackserver.h"
+#include "testsupport.h"
+
+#include <QDesktopServices>
+#include <QTabWidget>
+#include <QTest>
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+class TestOutboundLinks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void opens_data();
+    void opens();
+
+private:
+    UrlCatcher m_catcher;
+};
+
+void TestOutboundLinks::initTestCase()
+{
+    prepareApplication();
+    // Caught here instead of starting a browser.
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_catcher, "open");
+}
+
+void TestOutboundLinks::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+void TestOutboundLinks::opens_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("address");
+
+    const QString update = QStringLiteral("http://www.korvela.example/?qq=MOVRAKSEL1.0.20140401");
+    const QString group = QStringLiteral("http://www.korvela.example/qun/");
+    QTest::newRow("update, search page") << QByteArray("Button2") << 0 << QString() << update;
+    QTest::newRow("update, about page") << QByteArray("Button2") << 1 << QString() << update;
+    QTest::newRow("update reads the version at the click")
+        << QByteArray("Button2") << 0 << QStringLiteral("2.0.20260101")
+        << QStringLiteral("http://www.korvela.example/?qq=MOVRAKSEL2.0.20260101");
+    QTest::newRow("group, search page") << QByteArray("Button4") << 0 << QString() << group;
+    QTest::newRow("group, about page") << QByteArray("Button4") << 1 << QString() << group;
+}
+
+void TestOutboundLinks::opens()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(int, page);
+    QFETCH(QString, version);
+    QFETCH(QString, address);
+
+    LoopbackServer server;
+    SearchWindow window(server.host());
+    QVERIFY(QTest::qWaitForWindowExposed(window.form));
+    widgetNamed<QTabWidget>(window.form, "PageControl1")->setCurrentIndex(page);
+    if (!version.isEmpty()) {
+        widgetNamed<QLineEdit>(window.form, "Edit_SoftVer")->setText(version);
+    }
+    m_catcher.urls.clear();
+
+    QTest::mouseClick(widgetNamed<QPushButton>(window.form, button.constData()), Qt::LeftButton);
+
+    QCOMPARE(m_catcher.urls.size(), 1);
+    QCOMPARE(m_catcher.urls.constFirst().toString(), address);
+    QVERIFY(server.requests().isEmpty());
+}
+
+QTEST_MAIN(TestOutboundLinks)
+#include "tst_outboundlinks.moc"
