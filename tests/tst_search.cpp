@@ -6,6 +6,7 @@
 #include "titlerules.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -23,6 +24,7 @@ private slots:
     void queryAddress();
     void activityWhileLoadingAndTypingStops();
     void windowsAndDialogsRefused();
+    void hiddenPageNeverShows();
 
 private:
     LoopbackServer *m_server = nullptr;
@@ -117,6 +119,33 @@ void TestSearch::windowsAndDialogsRefused()
     // The page's before-unload wish does not keep the next query from leaving it.
     m_window->search(QStringLiteral("tea again"));
     QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 2, LoadTimeoutMs);
+}
+
+void TestSearch::hiddenPageNeverShows()
+{
+    m_server->setPage("/search", "<html><body style='background: #ff0000; margin: 0'>red</body></html>");
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->form));
+    m_window->search(QStringLiteral("tea"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), finishedText(), LoadTimeoutMs);
+
+    const auto redPixels = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                count += image.pixel(x, y) == qRgb(255, 0, 0);
+            }
+        }
+        return count;
+    };
+    int rendered = 0;
+    for (int i = 0; i < 40 && rendered == 0; ++i) {
+        QTest::qWait(50);
+        rendered = redPixels(m_window->browser->grab().toImage());
+    }
+    if (rendered == 0) {
+        QSKIP("this platform draws no web content, so there is nothing to hide");
+    }
+    QCOMPARE(redPixels(m_window->form->grab().toImage()), 0);
 }
 
 QTEST_MAIN(TestSearch)

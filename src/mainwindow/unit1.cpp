@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -215,6 +216,9 @@ void TForm1::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_positioned) {
         m_positioned = true;
+        // Only the part of the browser that the list covers may be drawn: no strip of it shows.
+        const QRect covered = Memo1->geometry().translated(-WebBrowser1->pos()) & WebBrowser1->rect();
+        WebBrowser1->setMask(covered.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(covered));
         // Centred on the whole virtual desktop, once; afterwards the window stays where it is put.
         const QRect desktop = screen()->virtualGeometry();
         QRect frame = frameGeometry();
