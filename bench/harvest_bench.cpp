@@ -20,12 +20,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QWebEnginePage>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +44,8 @@ QList<qint64> g_linkReads;
 
 void recordLinkReads(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtDebugMsg && qstrcmp(context.category, "korvela.browser") == 0 && message.startsWith(u"reading links of http")) {
+    if (type == QtDebugMsg && qstrcmp(context.category, "korvela.browser") == 0 &&
+        message.startsWith(u"reading links of http")) {
         g_linkReads.append(QDateTime::currentMSecsSinceEpoch());
     } else if (type != QtDebugMsg) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -252,8 +253,10 @@ double rssGrowthPct()
     for (int i = 1; i <= 100; ++i) {
         server.clearRequests();
         window.search(QStringLiteral("bench %1").arg(i));
-        if (!waitFor([&] { return !server.requests().isEmpty() && window.activity() == finishedText() &&
-                                  window.memo->lineCount() == 1000; })) {
+        if (!waitFor([&] {
+                return !server.requests().isEmpty() && window.activity() == finishedText() &&
+                       window.memo->lineCount() == 1000;
+            })) {
             qFatal("search %d did not finish: %d requests, activity '%s', %d lines", i, int(server.requests().size()),
                    qPrintable(window.activity()), window.memo->lineCount());
         }
@@ -262,7 +265,6 @@ double rssGrowthPct()
             afterFifth = settledTreeRssKb();
             selfAfterFifth = selfRssKb();
         }
-
     }
     const qint64 afterHundredth = settledTreeRssKb();
     std::printf("rss_after_5th_kb: %lld\nrss_after_100th_kb: %lld\n", afterFifth, afterHundredth);

@@ -160,21 +160,21 @@ void TestHarvest::rules_data()
     QTest::newRow("non-item link skipped")
         << Links{{QStringLiteral("https://s.taobao.com/list?q=1"), sixteen}} << QStringList{};
     QTest::newRow("exact duplicate once") << Links{item(sixteen, 1), item(sixteen, 2)} << QStringList{sixteen};
-    QTest::newRow("case duplicate, first kept")
-        << Links{item(QStringLiteral("GOJI Berries 500")), item(sixteen)} << QStringList{QStringLiteral("GOJI Berries 500")};
-    QTest::newRow("prefix is a new title")
-        << Links{item(sixteen + QStringLiteral("g")), item(sixteen)} << QStringList{sixteen + QStringLiteral("g"), sixteen};
+    QTest::newRow("case duplicate, first kept") << Links{item(QStringLiteral("GOJI Berries 500")), item(sixteen)}
+                                                << QStringList{QStringLiteral("GOJI Berries 500")};
+    QTest::newRow("prefix is a new title") << Links{item(sixteen + QStringLiteral("g")), item(sixteen)}
+                                           << QStringList{sixteen + QStringLiteral("g"), sixteen};
     QTest::newRow("line breaks become one blank, duplicate found")
         << Links{item(QStringLiteral("Goji berries\r\n500 g")), item(QStringLiteral("Goji berries 500 g"))}
         << QStringList{QStringLiteral("Goji berries 500 g")};
     // The length test reads the text as given: 15 units with the break, 14 without it.
-    QTest::newRow("length counted before joining")
-        << Links{item(QStringLiteral("Goji berries\n50"))} << QStringList{};
+    QTest::newRow("length counted before joining") << Links{item(QStringLiteral("Goji berries\n50"))} << QStringList{};
     QTest::newRow("text not trimmed") << Links{item(QStringLiteral("  Goji berries 500  "))}
                                       << QStringList{QStringLiteral("  Goji berries 500  ")};
-    QTest::newRow("document order")
-        << Links{item(QStringLiteral("zzzz zzzz zzzz zz")), item(QStringLiteral("aaaa aaaa aaaa aa"))}
-        << QStringList{QStringLiteral("zzzz zzzz zzzz zz"), QStringLiteral("aaaa aaaa aaaa aa")};
+    QTest::newRow("document order") << Links{item(QStringLiteral("zzzz zzzz zzzz zz")),
+                                             item(QStringLiteral("aaaa aaaa aaaa aa"))}
+                                    << QStringList{QStringLiteral("zzzz zzzz zzzz zz"),
+                                                   QStringLiteral("aaaa aaaa aaaa aa")};
 }
 
 void TestHarvest::rules()
@@ -311,8 +311,8 @@ void TestHarvest::queryClearsAndNavigatesBlankFirst()
     QVERIFY(m_list.lines.isEmpty());
     QCOMPARE(notices, 0);
     QCOMPARE(m_browser.navigations,
-             (QStringList{QStringLiteral("about:blank"), buildSearchAddress(QStringLiteral("127.0.0.1:8"),
-                                                                          QStringLiteral("a&b"))}));
+             (QStringList{QStringLiteral("about:blank"),
+                          buildSearchAddress(QStringLiteral("127.0.0.1:8"), QStringLiteral("a&b"))}));
 }
 
 QTEST_GUILESS_MAIN(TestHarvest)

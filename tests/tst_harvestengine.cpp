@@ -30,8 +30,10 @@ const QByteArray RulesPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"
 <a href="item.htm?id=9"><span>Nested</span> <b>markup</b> in a title</a>
 <a href="item.htm?id=10">Broken over<br>two lines, title</a>
 <a href="item.htm?id=11">Broken over two lines, title</a>
-<a href="item.htm?id=12">)" + Long300.toUtf8() + R"(</a>
-<a href="item.htm?id=13">)" + Long300.toUtf8() + R"(</a>
+<a href="item.htm?id=12">)" + Long300.toUtf8() +
+                             R"(</a>
+<a href="item.htm?id=13">)" + Long300.toUtf8() +
+                             R"(</a>
 <a href="item.htm?id=14">Visible part<span style="display:none"> hidden part</span> only</a>
 <a href="item.htm?id=15"></a>
 <map name="m"><area href="item.htm?id=16" alt="an area link has no inner text" shape="rect" coords="0,0,9,9"></map>
@@ -136,7 +138,8 @@ void TestHarvestEngine::noticeWhileBusyLeavesActivity()
     // Links but no titles, and an image that never arrives: the document-ready notice comes
     // while the engine is still busy, and nothing stops the load.
     m_server->setPage("/search", itemLinksPage(0, 1, "<a href='/shop'>a shop</a><img src='/never.png'>"));
-    m_server->setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
+    m_server->setPage("/never.png",
+                      LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
 
     m_window->search(QStringLiteral("tea"));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->total(), totalText(0), LoadTimeoutMs);
@@ -175,8 +178,8 @@ void TestHarvestEngine::faultyPages()
 
 void TestHarvestEngine::neverFinishingPageCanBeQueriedAgain()
 {
-    m_server->setPage("/search", LoopbackServer::Page{"<html><body>", "text/html", 200,
-                                                      LoopbackServer::Behaviour::StallHeaders});
+    m_server->setPage("/search",
+                      LoopbackServer::Page{"<html><body>", "text/html", 200, LoopbackServer::Behaviour::StallHeaders});
     m_window->search(QStringLiteral("tea"));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), processingText(), LoadTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, LoadTimeoutMs);
@@ -211,7 +214,8 @@ void TestHarvestEngine::listOutlastsTheStoppedLoad()
     // The first title stops the load (its image never comes); the engine's late word on that stop
     // must not empty the list.
     m_server->setPage("/search", itemLinksPage(1000, 1000, "<img src='/never.png'>"));
-    m_server->setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
+    m_server->setPage("/never.png",
+                      LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
     for (int i = 0; i < 4; ++i) {
         m_window->search(QStringLiteral("tea %1").arg(i));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->memo->lineCount(), 1000, LoadTimeoutMs);

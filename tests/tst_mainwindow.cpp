@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 
@@ -24,7 +25,7 @@ private slots:
     void init();
     void cleanup();
     void titleAndInitialState();
-    void fixedSizeWithoutMaximize();
+    void fixedSizeCentredWithoutMaximize();
     void controls_data();
     void controls();
     void browserLiesUnderTheList();
@@ -85,13 +86,15 @@ void TestMainWindow::titleAndInitialState()
     QVERIFY(!version->isVisible());
 }
 
-void TestMainWindow::fixedSizeWithoutMaximize()
+void TestMainWindow::fixedSizeCentredWithoutMaximize()
 {
     QCOMPARE(m_form->size(), QSize(595, 566));
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
     QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(m_form->windowFlags() & Qt::WindowCloseButtonHint);
+    const QRect desktop = m_form->screen()->virtualGeometry();
+    QVERIFY((m_form->frameGeometry().center() - desktop.center()).manhattanLength() <= 2);
 }
 
 void TestMainWindow::controls_data()

@@ -59,7 +59,8 @@ void TestRules::updateAddress_data()
     QTest::newRow("shipped version") << QStringLiteral("1.0.20140401")
                                      << QStringLiteral("http://www.korvela.example/?qq=MOVRAKSEL1.0.20140401");
     // Taken as it stands: no separator, nothing encoded.
-    QTest::newRow("other version") << QStringLiteral("2.1&x") << QStringLiteral("http://www.korvela.example/?qq=MOVRAKSEL2.1&x");
+    QTest::newRow("other version") << QStringLiteral("2.1&x")
+                                   << QStringLiteral("http://www.korvela.example/?qq=MOVRAKSEL2.1&x");
 }
 
 void TestRules::updateAddress()

@@ -99,7 +99,8 @@ void TestStyleContainer::lookUp()
     QByteArray broken = packStyleContainer(Sample);
     broken.chop(4);
     // A broken container before the good one must be passed over, not end the search.
-    const QStringList files{write("broken", broken), write("other", packStyleContainer({QStringLiteral("Carbon"), {}, {}})),
+    const QStringList files{write("broken", broken),
+                            write("other", packStyleContainer({QStringLiteral("Carbon"), {}, {}})),
                             write("good", packStyleContainer(Sample)), dir.filePath(QStringLiteral("missing"))};
 
     const std::optional<VisualStyle> style = findStyle(name, files);

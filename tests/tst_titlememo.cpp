@@ -73,8 +73,9 @@ void TestTitleMemo::lines_data()
     QTest::newRow("empty") << QString() << QStringList{QStringLiteral("new")};
     QTest::newRow("one line") << QStringLiteral("a") << QStringList{QStringLiteral("a"), QStringLiteral("new")};
     QTest::newRow("final break") << QStringLiteral("a\n") << QStringList{QStringLiteral("a"), QStringLiteral("new")};
-    QTest::newRow("empty line inside")
-        << QStringLiteral("a\n\nb") << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b"), QStringLiteral("new")};
+    QTest::newRow("empty line inside") << QStringLiteral("a\n\nb")
+                                       << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b"),
+                                                      QStringLiteral("new")};
 }
 
 void TestTitleMemo::lines()
@@ -172,11 +173,11 @@ void TestTitleMemo::inputFollowsAppendedLines()
     m_memo->appendLine(QStringLiteral("second title line"));
     // Typed at once, before any batch could go in on its own: the keys land after the appended lines.
     QTest::keyClicks(m_memo, QStringLiteral(" (typed)"));
-    QCOMPARE(m_memo->lines(), (QStringList{QStringLiteral("first title line"), QStringLiteral("second title line (typed)")}));
+    QCOMPARE(m_memo->lines(),
+             (QStringList{QStringLiteral("first title line"), QStringLiteral("second title line (typed)")}));
     QCOMPARE(m_memo->findLine(QStringLiteral("second title line (typed)")), 1);
     QCOMPARE(m_memo->findLine(QStringLiteral("second title line")), -1);
 }
 
 QTEST_MAIN(TestTitleMemo)
 #include "tst_titlememo.moc"
-

@@ -46,12 +46,13 @@ std::optional<QByteArray> inflateStream(const QByteArray &compressed)
 
 QByteArray packStyleContainer(const VisualStyle &style)
 {
-    const QByteArray payload = "Name=" + style.name.toUtf8() + "\nVersion=" + style.version.toUtf8() + "\n\n" +
-                               style.styleSheet.toUtf8();
+    const QByteArray payload =
+        "Name=" + style.name.toUtf8() + "\nVersion=" + style.version.toUtf8() + "\n\n" + style.styleSheet.toUtf8();
     uLongf size = compressBound(uLong(payload.size()));
     QByteArray compressed(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef *>(compressed.data()), &size,
-                  reinterpret_cast<const Bytef *>(payload.constData()), uLong(payload.size()), Z_BEST_COMPRESSION) != Z_OK) {
+                  reinterpret_cast<const Bytef *>(payload.constData()), uLong(payload.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
         return {};
     }
     compressed.truncate(qsizetype(size));

@@ -52,7 +52,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-
     void requestLinksSnapshot();
     void leaveDocument();
     const Link &link(int index) const;

@@ -149,7 +149,10 @@ void TForm1::createAboutPage()
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet2, QStringLiteral("关于"));
 
-    Label1 = new QLabel(QStringLiteral("Korvela软件工作室 http://www.korvela.example      我为人人 人人为我"), TabSheet2);
+    // The maker's site name and address, then the motto.
+    Label1 =
+        new QLabel(QStringLiteral("Korvela软件工作室 http://") + UpdateHost + QStringLiteral("      我为人人 人人为我"),
+                   TabSheet2);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setGeometry(144, 128, 296, 19);
@@ -286,9 +289,8 @@ void TForm1::WebBrowser1DownloadBegin()
 void TForm1::WebBrowser1DownloadComplete()
 {
     HandlerScope scope(this);
-    reportFailures(this, [this] {
-        harvestTitles(*WebBrowser1, *Memo1, *StatusBar1, [this] { processPendingEvents(); });
-    });
+    reportFailures(this,
+                   [this] { harvestTitles(*WebBrowser1, *Memo1, *StatusBar1, [this] { processPendingEvents(); }); });
 }
 
 void TForm1::WebBrowser1NewWindow2(bool *cancel)

@@ -52,7 +52,8 @@ void LoopbackServer::handleReadable(QTcpSocket *socket)
 
         const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
         const auto it = m_pages.constFind(path);
-        const Page page = it != m_pages.constEnd() ? *it : Page{"<html><body>not found</body></html>", "text/html", 404};
+        const Page page =
+            it != m_pages.constEnd() ? *it : Page{"<html><body>not found</body></html>", "text/html", 404};
         switch (page.behaviour) {
         case Behaviour::Reset:
             socket->abort();
@@ -63,8 +64,8 @@ void LoopbackServer::handleReadable(QTcpSocket *socket)
         case Behaviour::Stall:
             break;
         }
-        QByteArray response = "HTTP/1.1 " + QByteArray::number(page.status) + " X\r\nContent-Type: " + page.contentType +
-                              "\r\nCache-Control: no-store\r\n";
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(page.status) +
+                              " X\r\nContent-Type: " + page.contentType + "\r\nCache-Control: no-store\r\n";
         if (page.behaviour == Behaviour::Stall) {
             // Promise more than is sent, so the load never ends.
             response += "Content-Length: " + QByteArray::number(page.body.size() + 1000000) + "\r\n\r\n";

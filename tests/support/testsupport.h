@@ -33,12 +33,9 @@ constexpr int LoadTimeoutMs = 20000;
 struct SearchWindow
 {
     explicit SearchWindow(const QString &searchHost)
-        : form(new TForm1(searchHost)),
-          keyword(widgetNamed<QLineEdit>(form, "Edit_Key")),
-          queryButton(widgetNamed<QPushButton>(form, "Button3")),
-          memo(widgetNamed<TitleMemo>(form, "Memo1")),
-          status(widgetNamed<StatusBar>(form, "StatusBar1")),
-          browser(widgetNamed<WebBrowser>(form, "WebBrowser1"))
+        : form(new TForm1(searchHost)), keyword(widgetNamed<QLineEdit>(form, "Edit_Key")),
+          queryButton(widgetNamed<QPushButton>(form, "Button3")), memo(widgetNamed<TitleMemo>(form, "Memo1")),
+          status(widgetNamed<StatusBar>(form, "StatusBar1")), browser(widgetNamed<WebBrowser>(form, "WebBrowser1"))
     {
         form->show();
     }
