@@ -2,8 +2,12 @@
 #include "stylecontainer.h"
 #include "styleloader.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <zlib.h>
 
@@ -18,6 +22,7 @@ private slots:
     void lookUp_data();
     void lookUp();
     void carriedStyle();
+    void missingStyleSaysSoAndCarriesOn();
 };
 
 namespace {
@@ -120,5 +125,35 @@ void TestStyleContainer::carriedStyle()
     QVERIFY(style->styleSheet.contains(QStringLiteral("QPushButton")));
 }
 
-QTEST_GUILESS_MAIN(TestStyleContainer)
+void TestStyleContainer::missingStyleSaysSoAndCarriesOn()
+{
+    QString text;
+    QList<QMessageBox::StandardButton> buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        text = box->text();
+        icon = box->icon();
+        for (QAbstractButton *button : box->buttons()) {
+            buttons.append(box->standardButton(button));
+        }
+        box->done(QMessageBox::Close);
+    });
+    const QString sheetBefore = qApp->styleSheet();
+
+    QVERIFY(!applyVisualStyle(QStringLiteral("Turquoise Grey")));
+
+    QCOMPARE(text, QStringLiteral("Style 'Turquoise Grey' not found"));
+    QCOMPARE(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Close});
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(qApp->styleSheet(), sheetBefore);
+
+    QVERIFY(applyVisualStyle(QStringLiteral("Turquoise Gray")));
+    QVERIFY(qApp->styleSheet().contains(QStringLiteral("QPushButton")));
+}
+
+QTEST_MAIN(TestStyleContainer)
 #include "tst_stylecontainer.moc"
