@@ -5,7 +5,8 @@
 //   harvest_10k_vs_settled_floor the same harvest against that call on the page once fully loaded
 //   growth_1k_to_10k            harvest time of 10,000 links against 1,000
 //   done_vs_dom_ready           click to "查询完毕..." against click to DOM content loaded, on a page
-//                               whose images never arrive
+//                               whose images never arrive, the first search of a new window
+//                               (done_vs_dom_ready_later_search: the second search in one window)
 //   rss_growth_100_searches_pct resident memory of the process tree after 100 searches against after 5
 // A harvest is timed from the program's first read of the page's links (its developer log says
 // when) to the moment the whole list and "查询完毕..." are shown.
@@ -216,19 +217,30 @@ double floorMs(int links, bool atDomReady)
     return elapsed;
 }
 
-double doneVsDomReady()
+// Click to "查询完毕..." against click to DOM content loaded; warm: after one search in the same
+// window, as a seller's second search is.
+double doneVsDomReady(bool warm)
 {
     LoopbackServer server;
     server.setPage("/search", itemLinksPage(1000, 1000, DomReadyBeacon + "<img src='/never.png'>"));
     server.setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
     SearchWindow window(server.host());
-    const qint64 clicked = QDateTime::currentMSecsSinceEpoch();
-    window.search(QStringLiteral("bench"));
-    if (!waitFor([&] { return window.activity() == finishedText() && domReadyMs(server) > 0; })) {
-        qFatal("search on a page with stalled images did not finish");
+    const auto searchOnce = [&] {
+        server.clearRequests();
+        window.status->setPanelText(StatusPanels::ActivityPanel, QString());
+        const qint64 clicked = QDateTime::currentMSecsSinceEpoch();
+        window.search(QStringLiteral("bench"));
+        if (!waitFor([&] { return window.activity() == finishedText() && domReadyMs(server) > 0; })) {
+            qFatal("search on a page with stalled images did not finish");
+        }
+        const qint64 done = QDateTime::currentMSecsSinceEpoch();
+        return double(done - clicked) / double(std::max<qint64>(1, domReadyMs(server) - clicked));
+    };
+    if (warm) {
+        searchOnce();
+        waitFor([] { return false; }, 300);
     }
-    const qint64 done = QDateTime::currentMSecsSinceEpoch();
-    return double(done - clicked) / double(std::max<qint64>(1, domReadyMs(server) - clicked));
+    return searchOnce();
 }
 
 // The renderer's heap swings with its garbage collector: let it idle, then take the median of a few samples.
@@ -283,23 +295,25 @@ int main(int argc, char *argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("korvela.browser.debug=true"));
     qInstallMessageHandler(recordLinkReads);
 
-    QList<double> floor10k, settledFloor10k, harvest1k, harvest10k, doneRatio;
+    QList<double> floor10k, settledFloor10k, harvest1k, harvest10k, doneRatio, laterDoneRatio;
     for (int run = 0; run < Runs; ++run) {
         harvest1k.append(harvestMs(1000));
         harvest10k.append(harvestMs(10000));
         floor10k.append(floorMs(10000, true));
         settledFloor10k.append(floorMs(10000, false));
-        doneRatio.append(doneVsDomReady());
+        doneRatio.append(doneVsDomReady(false));
+        laterDoneRatio.append(doneVsDomReady(true));
         std::printf("run %d: harvest_1k_ms %.0f harvest_10k_ms %.0f floor_10k_ms %.0f settled_floor_10k_ms %.0f "
-                    "done_vs_dom_ready %.2f\n",
+                    "done_vs_dom_ready %.2f (a later search %.2f)\n",
                     run + 1, harvest1k.last(), harvest10k.last(), floor10k.last(), settledFloor10k.last(),
-                    doneRatio.last());
+                    doneRatio.last(), laterDoneRatio.last());
         std::fflush(stdout);
     }
     const double rss = rssGrowthPct();
 
     std::printf("harvest_1k_ms: %.0f\nharvest_10k_ms: %.0f\nfloor_10k_ms: %.0f\nsettled_floor_10k_ms: %.0f\n",
                 median(harvest1k), median(harvest10k), median(floor10k), median(settledFloor10k));
+    std::printf("done_vs_dom_ready_later_search: %.2f\n", median(laterDoneRatio));
     std::printf("harvest_10k_vs_settled_floor: %.2f\n", median(harvest10k) / median(settledFloor10k));
     std::printf("harvest_10k_vs_floor: %.2f\n", median(harvest10k) / median(floor10k));
     std::printf("growth_1k_to_10k: %.2f\n", median(harvest10k) / median(harvest1k));
