@@ -217,8 +217,8 @@ void TForm1::FormCreate()
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_positioned) {
-        m_positioned = true;
+    if (!m_shownOnce) {
+        m_shownOnce = true;
         // Only the part of the browser that the list covers may be drawn: no strip of it shows.
         const QRect covered = Memo1->geometry().translated(-WebBrowser1->pos()) & WebBrowser1->rect();
         WebBrowser1->setMask(covered.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(covered));

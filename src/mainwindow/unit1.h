@@ -76,5 +76,5 @@ private:
 
     int m_handlerDepth = 0;
     bool m_closePending = false;
-    bool m_positioned = false;
+    bool m_shownOnce = false;
 };
