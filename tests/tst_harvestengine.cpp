@@ -255,8 +255,9 @@ void TestHarvestEngine::midWalk()
     });
     m_window->search(QStringLiteral("tea"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), finishedText(), LoadTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->browser->Busy(), LoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->activity() == finishedText() && !m_window->browser->Busy() &&
+                                 m_window->memo->lineCount() == Distinct,
+                             LoadTimeoutMs);
     // Let any late notice run its harvest to the end.
     QTest::qWait(200);
     QTRY_COMPARE_WITH_TIMEOUT(m_window->total(), totalText(m_window->memo->lineCount()), LoadTimeoutMs);

@@ -80,6 +80,8 @@ void TestSearch::activityWhileLoadingAndTypingStops()
     m_server->setPage("/search", slow);
 
     m_window->search(QStringLiteral("tea"));
+    // Busy from the query on, before the engine reports the load: a walk ending now must not say "done".
+    QVERIFY(m_window->browser->Busy());
     QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), processingText(), LoadTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().size() == 1, LoadTimeoutMs);
     QTest::qWait(300);

@@ -71,10 +71,14 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_view);
 
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+        m_navigationPending = false;
         leaveDocument();
         emit DownloadBegin();
     });
-    connect(m_page, &QWebEnginePage::loadFinished, this, &WebBrowser::requestLinksSnapshot);
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this] {
+        m_navigationPending = false;
+        requestLinksSnapshot();
+    });
     connect(m_page, &WebPage::documentReady, this, &WebBrowser::requestLinksSnapshot);
     connect(m_page, &WebPage::newWindowRequested, this, &WebBrowser::NewWindow2);
 }
@@ -106,6 +110,8 @@ void WebBrowser::Navigate(const QString &address)
         throw BrowserError("address refused");
     }
     leaveDocument();
+    // Busy from this moment: the engine reports the start of the load only later.
+    m_navigationPending = true;
     m_page->load(url);
 }
 
@@ -127,7 +133,7 @@ void WebBrowser::Stop()
 
 bool WebBrowser::Busy() const
 {
-    return m_page->isLoading() && !m_stopped;
+    return (m_navigationPending || m_page->isLoading()) && !m_stopped;
 }
 
 bool WebBrowser::Silent() const

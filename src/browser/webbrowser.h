@@ -66,4 +66,5 @@ private:
     // Counts the documents left; a snapshot answered for an earlier one is dropped.
     quint64 m_documentGeneration = 0;
     bool m_stopped = false;
+    bool m_navigationPending = false;
 };
