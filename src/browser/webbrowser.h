@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browsercontrol.h"
+#include "searchseams.h"
 
 #include <QPointer>
 #include <QVector>

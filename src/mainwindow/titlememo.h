@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browsercontrol.h"
+#include "searchseams.h"
 
 #include <QHash>
 #include <QPlainTextEdit>

@@ -2,7 +2,10 @@
 
 #include <QString>
 
-// What a search needs of the hidden browser. Reads throw (the browser's own error type) when the
+// What a search needs of the hidden browser, the title list and the status bar, so that the rules
+// run against the real widgets in the program and against stand-ins in their tests.
+
+// The hidden browser. Reads throw (the browser's own error type) when the
 // document or the link asked for is not there; the harvest's guard treats every throw alike.
 class BrowserControl
 {
