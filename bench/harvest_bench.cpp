@@ -7,21 +7,22 @@
 //   done_vs_dom_ready           click to "查询完毕..." against click to DOM content loaded, on a page
 //                               whose images never arrive, the first search of a new window
 //                               (done_vs_dom_ready_later_search: the second search in one window)
+//   done_vs_drawn               click to "查询完毕..." with every title shown, against click to the
+//                               moment today's search page has drawn its 48 cards by script, 500 ms
+//                               after DOM content loaded (the page reports it by a beacon)
 //   rss_growth_100_searches_pct resident memory of the process tree after 100 searches against after 5
-// A harvest is timed from the program's first read of the page's links (its developer log says
-// when) to the moment the whole list and "查询完毕..." are shown.
+// A harvest is timed from the program's first read of the page's links (the browser signals it)
+// to the moment the whole list and "查询完毕..." are shown.
 #include "fixturepages.h"
-#include "loopbackserver.h"
-#include "startup.h"
 #include "testsupport.h"
 #include "titlerules.h"
+#include "todaypages.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLoggingCategory>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -39,19 +40,6 @@ constexpr int WaitMs = 120000;
 // The page reports the moment its DOM is parsed, in wall-clock milliseconds.
 const QByteArray DomReadyBeacon = "<script>document.addEventListener('DOMContentLoaded', function () {"
                                   " new Image().src = '/dom-ready?t=' + Date.now(); });</script>";
-
-// When the program began reading the search page's links, from its developer log.
-QList<qint64> g_linkReads;
-
-void recordLinkReads(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtDebugMsg && qstrcmp(context.category, "korvela.browser") == 0 &&
-        message.startsWith(u"reading links of http")) {
-        g_linkReads.append(QDateTime::currentMSecsSinceEpoch());
-    } else if (type != QtDebugMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs = WaitMs)
 {
@@ -72,14 +60,21 @@ double median(QList<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
-qint64 domReadyMs(const LoopbackServer &server)
+// The wall-clock time a page reported by a beacon request "<prefix>t=<ms>…".
+qint64 beaconMs(const LoopbackServer &server, const QByteArray &prefix)
 {
     for (const QByteArray &target : server.requests()) {
-        if (target.startsWith("/dom-ready?t=")) {
-            return target.mid(13).toLongLong();
+        if (target.startsWith(prefix + "t=")) {
+            const QByteArray value = target.mid(prefix.size() + 2);
+            return value.left(value.indexOf('&') < 0 ? value.size() : value.indexOf('&')).toLongLong();
         }
     }
     return -1;
+}
+
+qint64 domReadyMs(const LoopbackServer &server)
+{
+    return beaconMs(server, "/dom-ready?");
 }
 
 // Resident memory of this process and every process below it, in kB.
@@ -145,15 +140,17 @@ double harvestMs(int links)
             done = QDateTime::currentMSecsSinceEpoch();
         }
     });
-    g_linkReads.clear();
+    qint64 firstRead = -1;
+    QObject::connect(window.browser, &WebBrowser::linksReadStarted, window.form, [&] {
+        if (firstRead < 0) {
+            firstRead = QDateTime::currentMSecsSinceEpoch();
+        }
+    });
     window.search(QStringLiteral("bench"));
     if (!waitFor([&] { return done > 0 && domReadyMs(server) > 0; })) {
         qFatal("harvest of %d links did not finish", links);
     }
-    if (g_linkReads.isEmpty()) {
-        qFatal("no link read seen; is the browser's developer log on?");
-    }
-    return double(done - g_linkReads.constFirst());
+    return double(done - firstRead);
 }
 
 // Runs one all-pairs script call on a plain page of the same engine and returns its duration:
@@ -243,6 +240,28 @@ double doneVsDomReady(bool warm)
     return searchOnce();
 }
 
+// Click to every title and "查询完毕..." shown, against click to the cards drawn, on today's page.
+double doneVsDrawn()
+{
+    LoopbackServer server;
+    const QList<ResultCard> cards = plainCards(48);
+    serveSearchSite(server, nullptr, WallFixture::None, cards, 500);
+    SearchWindow window(server.host());
+    qint64 done = -1;
+    // Connected after the window's own handler, so it runs once a walk has ended.
+    QObject::connect(window.browser, &WebBrowser::DownloadComplete, window.form, [&] {
+        if (done < 0 && window.memo->lineCount() == cards.size() && window.activity() == finishedText()) {
+            done = QDateTime::currentMSecsSinceEpoch();
+        }
+    });
+    const qint64 clicked = QDateTime::currentMSecsSinceEpoch();
+    window.search(QStringLiteral("bench"));
+    if (!waitFor([&] { return done > 0 && beaconMs(server, "/drawn?") > 0; })) {
+        qFatal("search on a script-drawn page did not finish");
+    }
+    return double(done - clicked) / double(std::max<qint64>(1, beaconMs(server, "/drawn?") - clicked));
+}
+
 // The renderer's heap swings with its garbage collector: let it idle, then take the median of a few samples.
 qint64 settledTreeRssKb()
 {
@@ -292,10 +311,7 @@ int main(int argc, char *argv[])
     prepareWebEngine();
     QApplication app(argc, argv);
     prepareApplication();
-    QLoggingCategory::setFilterRules(QStringLiteral("korvela.browser.debug=true"));
-    qInstallMessageHandler(recordLinkReads);
-
-    QList<double> floor10k, settledFloor10k, harvest1k, harvest10k, doneRatio, laterDoneRatio;
+    QList<double> floor10k, settledFloor10k, harvest1k, harvest10k, doneRatio, laterDoneRatio, drawnRatio;
     for (int run = 0; run < Runs; ++run) {
         harvest1k.append(harvestMs(1000));
         harvest10k.append(harvestMs(10000));
@@ -303,10 +319,11 @@ int main(int argc, char *argv[])
         settledFloor10k.append(floorMs(10000, false));
         doneRatio.append(doneVsDomReady(false));
         laterDoneRatio.append(doneVsDomReady(true));
+        drawnRatio.append(doneVsDrawn());
         std::printf("run %d: harvest_1k_ms %.0f harvest_10k_ms %.0f floor_10k_ms %.0f settled_floor_10k_ms %.0f "
-                    "done_vs_dom_ready %.2f (a later search %.2f)\n",
+                    "done_vs_dom_ready %.2f (a later search %.2f) done_vs_drawn %.2f\n",
                     run + 1, harvest1k.last(), harvest10k.last(), floor10k.last(), settledFloor10k.last(),
-                    doneRatio.last(), laterDoneRatio.last());
+                    doneRatio.last(), laterDoneRatio.last(), drawnRatio.last());
         std::fflush(stdout);
     }
     const double rss = rssGrowthPct();
@@ -318,6 +335,7 @@ int main(int argc, char *argv[])
     std::printf("harvest_10k_vs_floor: %.2f\n", median(harvest10k) / median(floor10k));
     std::printf("growth_1k_to_10k: %.2f\n", median(harvest10k) / median(harvest1k));
     std::printf("done_vs_dom_ready: %.2f\n", median(doneRatio));
+    std::printf("done_vs_drawn: %.2f\n", median(drawnRatio));
     std::printf("rss_growth_100_searches_pct: %.1f\n", rss);
     return 0;
 }

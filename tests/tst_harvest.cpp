@@ -10,14 +10,9 @@
 #include <stdexcept>
 
 namespace {
-struct Link
-{
-    QString href;
-    QString text;
-};
-using Links = QList<Link>;
+using Links = QList<LinkRecord>;
 
-Link item(const QString &text, int id = 1)
+LinkRecord item(const QString &text, int id = 1)
 {
     return {QStringLiteral("https://item.taobao.com/item.htm?id=%1").arg(id), text};
 }
@@ -26,7 +21,6 @@ class FakeBrowser final : public BrowserControl
 {
 public:
     void Navigate(const QString &address) override { navigations.append(address); }
-    void Stop() override { ++stops; }
     bool Busy() const override
     {
         if (busyFails) {
@@ -42,9 +36,9 @@ public:
         return int(links.size());
     }
     QString linkHref(int index) const override { return at(index).href; }
-    QString linkInnerText(int index) const override { return at(index).text; }
+    QString linkInnerText(int index) const override { return at(index).innerText; }
 
-    const Link &at(int index) const
+    const LinkRecord &at(int index) const
     {
         if (!hasDocument || index < 0 || index >= links.size()) {
             throw std::runtime_error("no such link");
@@ -57,14 +51,12 @@ public:
     bool busy = false;
     bool busyFails = false;
     QStringList navigations;
-    int stops = 0;
 };
 
 class FakeList final : public TitleList
 {
 public:
     void clear() override { lines.clear(); }
-    bool isEmpty() const override { return lines.isEmpty(); }
     int lineCount() const override { return int(lines.size()); }
     int findLine(const QString &text) const override
     {
@@ -106,7 +98,6 @@ private slots:
     void rules_data();
     void rules();
     void busyLeavesActivityAndScroll();
-    void everyAppendStopsTheBrowser();
     void missingDocument();
     void failedWalkKeepsTitlesAndTotal();
     void linksVanishMidWalk();
@@ -128,11 +119,6 @@ void TestHarvest::init()
     m_browser = FakeBrowser();
     m_list = FakeList();
     m_status = FakeStatus();
-    m_list.onChange = [this] {
-        if (!m_list.isEmpty()) {
-            m_browser.Stop();
-        }
-    };
 }
 
 void TestHarvest::harvest(const std::function<void(int)> &duringLink)
@@ -164,11 +150,13 @@ void TestHarvest::rules_data()
                                                 << QStringList{QStringLiteral("GOJI Berries 500")};
     QTest::newRow("prefix is a new title") << Links{item(sixteen + QStringLiteral("g")), item(sixteen)}
                                            << QStringList{sixteen + QStringLiteral("g"), sixteen};
-    QTest::newRow("line breaks become one blank, duplicate found")
-        << Links{item(QStringLiteral("Goji berries\r\n500 g")), item(QStringLiteral("Goji berries 500 g"))}
-        << QStringList{QStringLiteral("Goji berries 500 g")};
-    // The length test reads the text as given: 15 units with the break, 14 without it.
-    QTest::newRow("length counted before joining") << Links{item(QStringLiteral("Goji berries\n50"))} << QStringList{};
+    // Cards of two shops selling one product: the title line alone, listed once.
+    QTest::newRow("cards, one title in two shops")
+        << Links{item(QStringLiteral("Goji berries 500 g, dried\n¥39.90\n3000+人付款\nShop A"), 1),
+                 item(QStringLiteral("天猫\r\nGoji berries 500 g, dried\r\n¥35.00\r\nShop B"), 2)}
+        << QStringList{QStringLiteral("Goji berries 500 g, dried")};
+    QTest::newRow("card without a long line") << Links{item(QStringLiteral("Goji berries\n500 g\n¥39.90"))}
+                                              << QStringList{};
     QTest::newRow("text not trimmed") << Links{item(QStringLiteral("  Goji berries 500  "))}
                                       << QStringList{QStringLiteral("  Goji berries 500  ")};
     QTest::newRow("document order") << Links{item(QStringLiteral("zzzz zzzz zzzz zz")),
@@ -204,20 +192,6 @@ void TestHarvest::busyLeavesActivityAndScroll()
     QCOMPARE(m_status.texts[StatusPanels::TotalPanel], QStringLiteral("共[1条]"));
     QCOMPARE(m_status.texts[StatusPanels::ActivityPanel], processingText());
     QCOMPARE(m_list.scrolls, 0);
-}
-
-void TestHarvest::everyAppendStopsTheBrowser()
-{
-    m_browser.links = {item(QStringLiteral("Goji berries 500 g"), 1), item(QStringLiteral("Goji berries 250 g"), 2),
-                       item(QStringLiteral("Goji berries 250 g"), 3)};
-    int stopsBeforeSecondLink = -1;
-    harvest([&](int index) {
-        if (index == 0) {
-            stopsBeforeSecondLink = m_browser.stops;
-        }
-    });
-    QCOMPARE(stopsBeforeSecondLink, 1);
-    QCOMPARE(m_browser.stops, 2);
 }
 
 void TestHarvest::missingDocument()
@@ -265,7 +239,7 @@ void TestHarvest::nestedHarvestMidWalk()
     QStringList expected;
     for (int i = 0; i < 5; ++i) {
         m_browser.links.append(item(QStringLiteral("Goji berries lot %1 of five").arg(i), i));
-        expected.append(m_browser.links.last().text);
+        expected.append(m_browser.links.last().innerText);
     }
     bool nested = false;
     harvest([&](int index) {

@@ -1,12 +1,11 @@
 // The title harvest through the real engine: the rules on a fixture page, the status texts, and
 // everything that may happen while a walk hands control to the event loop.
 #include "fixturepages.h"
-#include "loopbackserver.h"
-#include "startup.h"
 #include "testsupport.h"
 #include "titlerules.h"
 
 #include <QDeadlineTimer>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -30,6 +29,7 @@ const QByteArray RulesPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"
 <a href="item.htm?id=9"><span>Nested</span> <b>markup</b> in a title</a>
 <a href="item.htm?id=10">Broken over<br>two lines, title</a>
 <a href="item.htm?id=11">Broken over two lines, title</a>
+<a href="item.htm?id=17"><div>Badge</div><div>A first line long enough</div><div>¥39.90</div></a>
 <a href="item.htm?id=12">)" + Long300.toUtf8() +
                              R"(</a>
 <a href="item.htm?id=13">)" + Long300.toUtf8() +
@@ -45,7 +45,10 @@ const QStringList RulesTitles{
     QStringLiteral("Goji berries, 500 g bag"),
     QStringLiteral("Goji berries, 500 g"),
     QStringLiteral("Nested markup in a title"),
+    // Its first line is short: the title is the line after the break.
+    QStringLiteral("two lines, title"),
     QStringLiteral("Broken over two lines, title"),
+    QStringLiteral("A first line long enough"),
     Long300,
     QStringLiteral("Visible part only"),
 };
@@ -63,16 +66,13 @@ bool hasNoDuplicates(const QStringList &lines)
 }
 } // namespace
 
-class TestHarvestEngine : public QObject
+class TestHarvestEngine : public SearchTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void fixturePage();
+    void firstTitleStopsTheLoad();
     void noticeWhileBusyLeavesActivity();
     void faultyPages_data();
     void faultyPages();
@@ -88,124 +88,136 @@ private slots:
 private:
     // Runs action, queued, once the list holds `lines` lines during a walk.
     void atLine(int lines, std::function<void()> action);
-
-    LoopbackServer *m_server = nullptr;
-    std::unique_ptr<SearchWindow> m_window;
 };
-
-void TestHarvestEngine::initTestCase()
-{
-    prepareApplication();
-}
-
-void TestHarvestEngine::init()
-{
-    m_server = new LoopbackServer(this);
-    m_window = std::make_unique<SearchWindow>(m_server->host());
-}
-
-void TestHarvestEngine::cleanup()
-{
-    m_window.reset();
-    delete m_server;
-}
 
 void TestHarvestEngine::atLine(int lines, std::function<void()> action)
 {
     auto done = std::make_shared<bool>(false);
-    connect(m_window->memo, &TitleMemo::changed, m_window->memo, [this, lines, action, done] {
-        if (!*done && m_window->memo->lineCount() == lines) {
+    connect(window().memo, &TitleMemo::changed, window().memo, [this, lines, action, done] {
+        if (!*done && window().memo->lineCount() == lines) {
             *done = true;
-            QMetaObject::invokeMethod(m_window->memo, action, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(window().memo, action, Qt::QueuedConnection);
         }
     });
 }
 
 void TestHarvestEngine::fixturePage()
 {
-    m_server->setPage("/search", RulesPage);
-    m_window->search(QStringLiteral("枸杞子"));
+    server().setPage("/search", RulesPage);
+    window().search(QStringLiteral("枸杞子"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), finishedText(), LoadTimeoutMs);
-    QCOMPARE(m_window->memo->lines(), RulesTitles);
-    QCOMPARE(m_window->total(), QStringLiteral("共[7条]"));
-    QCOMPARE(m_window->memo->verticalScrollBar()->value(), 0);
-    QVERIFY(!m_window->browser->Busy());
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    QCOMPARE(window().memo->lines(), RulesTitles);
+    QCOMPARE(window().total(), QStringLiteral("共[9条]"));
+    QCOMPARE(window().memo->findChild<QPlainTextEdit *>()->verticalScrollBar()->value(), 0);
+    QVERIFY(!window().browser->Busy());
 }
 
 void TestHarvestEngine::noticeWhileBusyLeavesActivity()
 {
     // Links but no titles, and an image that never arrives: the document-ready notice comes
     // while the engine is still busy, and nothing stops the load.
-    m_server->setPage("/search", itemLinksPage(0, 1, "<a href='/shop'>a shop</a><img src='/never.png'>"));
-    m_server->setPage("/never.png",
+    server().setPage("/search", itemLinksPage(0, 1, "<a href='/shop'>a shop</a><img src='/never.png'>"));
+    server().setPage("/never.png",
                       LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
 
-    m_window->search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->total(), totalText(0), LoadTimeoutMs);
-    QVERIFY(m_window->browser->Busy());
-    QCOMPARE(m_window->activity(), processingText());
+    window().search(QStringLiteral("tea"));
+    QTRY_COMPARE_WITH_TIMEOUT(window().total(), totalText(0), LoadTimeoutMs);
+    QVERIFY(window().browser->Busy());
+    QCOMPARE(window().activity(), processingText());
+}
+
+void TestHarvestEngine::firstTitleStopsTheLoad()
+{
+    // The page's image never comes, so only the first title's stop can end the load.
+    server().setPage("/search", itemLinksPage(3, 3, "<img src='/never.png'>"));
+    server().setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
+    window().search(QStringLiteral("tea"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    QCOMPARE(window().memo->lineCount(), 3);
+    QVERIFY(!window().browser->Busy());
+    QCOMPARE(window().browser->loadState(), WebBrowser::LoadState::Done);
 }
 
 void TestHarvestEngine::faultyPages_data()
 {
     using B = LoopbackServer::Behaviour;
     QTest::addColumn<LoopbackServer::Page>("page");
+    QTest::addColumn<int>("titles");
 
-    QTest::newRow("no links") << LoopbackServer::Page{"<html><body><p>no links at all</p></body></html>"};
+    QTest::newRow("no links") << LoopbackServer::Page{"<html><body><p>no links at all</p></body></html>"} << 0;
     QTest::newRow("404") << LoopbackServer::Page{"<html><body><a href='item.htm?id=1'>not found page is a page "
                                                  "too</a></body></html>",
-                                                 "text/html", 404};
-    QTest::newRow("connection reset") << LoopbackServer::Page{"", "text/html", 200, B::Reset};
+                                                 "text/html", 404}
+                         << 1;
+    QTest::newRow("connection reset") << LoopbackServer::Page{"", "text/html", 200, B::Reset} << 0;
     QTest::newRow("plain text") << LoopbackServer::Page{"<a href='item.htm?id=1'>looks like a title but is text</a>",
-                                                        "text/plain"};
-    QTest::newRow("json") << LoopbackServer::Page{"{\"a\": 1}", "application/json"};
-    QTest::newRow("download") << LoopbackServer::Page{"binary", "application/octet-stream"};
+                                                        "text/plain"}
+                                << 0;
+    QTest::newRow("json") << LoopbackServer::Page{"{\"a\": 1}", "application/json"} << 0;
+    // Never a document: the previous search's page stays in the engine.
+    QTest::newRow("download") << LoopbackServer::Page{"binary", "application/octet-stream"} << 0;
+    QTest::newRow("download by its headers")
+        << LoopbackServer::Page{"<a href='item.htm?id=1'>an attachment is no page at all</a>", "text/html", 200,
+                                B::Respond, "Content-Disposition: attachment; filename=\"x.html\"\r\n"}
+        << 0;
+    QTest::newRow("no content (navigation aborted)") << LoopbackServer::Page{"", "text/html", 204} << 0;
 }
 
 void TestHarvestEngine::faultyPages()
 {
     QFETCH(LoopbackServer::Page, page);
-    m_server->setPage("/search", page);
-    m_window->memo->appendLine(QStringLiteral("left over from an earlier search"));
+    QFETCH(int, titles);
+    // A real search first, whose page stays loaded if the next one never becomes a document.
+    server().setPage("/search", itemLinksPage(13, 13));
+    window().search(QStringLiteral("goji"));
+    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && window().memo->lineCount() == 13,
+                             LoadTimeoutMs);
+    window().status->setPanelText(StatusPanels::ActivityPanel, QString());
 
-    m_window->search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), finishedText(), LoadTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->total(), totalText(m_window->memo->lineCount()), LoadTimeoutMs);
-    QVERIFY(m_window->memo->lineCount() <= 1);
-    QVERIFY(!m_window->memo->lines().contains(QStringLiteral("left over from an earlier search")));
+    server().setPage("/search", page);
+    window().search(QStringLiteral("tea"));
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    // Let any late notice of either page arrive.
+    QTest::qWait(WebBrowser::SettleMs);
+
+    QCOMPARE(window().activity(), finishedText());
+    QCOMPARE(window().memo->lineCount(), titles);
+    QCOMPARE(window().total(), totalText(titles));
+    QVERIFY(!window().memo->lines().contains(itemTitle(0, 13)));
 }
 
 void TestHarvestEngine::neverFinishingPageCanBeQueriedAgain()
 {
-    m_server->setPage("/search",
+    server().setPage("/search",
                       LoopbackServer::Page{"<html><body>", "text/html", 200, LoopbackServer::Behaviour::StallHeaders});
-    m_window->search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), processingText(), LoadTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, LoadTimeoutMs);
+    window().search(QStringLiteral("tea"));
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), processingText(), LoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(server().requests().size(), 1, LoadTimeoutMs);
 
-    m_server->setPage("/search", itemLinksPage(3, 3));
-    m_window->search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), finishedText(), LoadTimeoutMs);
-    QCOMPARE(m_window->memo->lineCount(), 3);
+    server().setPage("/search", itemLinksPage(3, 3));
+    window().search(QStringLiteral("tea"));
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    QCOMPARE(window().memo->lineCount(), 3);
 }
 
 void TestHarvestEngine::queryRightAfterFinishReachesServer()
 {
     // A notice still on its way for the page just harvested must not be taken for the next
     // page's, whose first title would stop the new load before it reached the server.
-    m_server->setPage("/search", itemLinksPage(1000, 1000));
+    server().setPage("/search", itemLinksPage(1000, 1000));
     for (int i = 0; i < 8; ++i) {
-        m_server->clearRequests();
-        m_window->status->setPanelText(StatusPanels::ActivityPanel, QString());
-        m_window->search(QStringLiteral("tea %1").arg(i));
+        server().clearRequests();
+        window().status->setPanelText(StatusPanels::ActivityPanel, QString());
+        window().search(QStringLiteral("tea %1").arg(i));
         // Polled tightly, so the next query follows the finish as a quick user's would.
         QDeadlineTimer deadline(LoadTimeoutMs);
-        while (!(m_window->activity() == finishedText() && m_window->memo->lineCount() == 1000) &&
+        while (!(window().activity() == finishedText() && window().memo->lineCount() == 1000) &&
                !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(server().requests().size(), 1);
     }
 }
 
@@ -213,16 +225,16 @@ void TestHarvestEngine::listOutlastsTheStoppedLoad()
 {
     // The first title stops the load (its image never comes); the engine's late word on that stop
     // must not empty the list.
-    m_server->setPage("/search", itemLinksPage(1000, 1000, "<img src='/never.png'>"));
-    m_server->setPage("/never.png",
+    server().setPage("/search", itemLinksPage(1000, 1000, "<img src='/never.png'>"));
+    server().setPage("/never.png",
                       LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
     for (int i = 0; i < 4; ++i) {
-        m_window->search(QStringLiteral("tea %1").arg(i));
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->memo->lineCount(), 1000, LoadTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), finishedText(), LoadTimeoutMs);
+        window().search(QStringLiteral("tea %1").arg(i));
+        QTRY_COMPARE_WITH_TIMEOUT(window().memo->lineCount(), 1000, LoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
         QTest::qWait(400);
-        QCOMPARE(m_window->memo->lineCount(), 1000);
-        QCOMPARE(m_window->total(), QStringLiteral("共[1000条]"));
+        QCOMPARE(window().memo->lineCount(), 1000);
+        QCOMPARE(window().total(), QStringLiteral("共[1000条]"));
     }
 }
 
@@ -238,36 +250,36 @@ void TestHarvestEngine::midWalk()
 {
     QFETCH(QString, event);
     constexpr int Distinct = 400;
-    m_server->setPage("/search", itemLinksPage(1200, Distinct));
-    QSignalSpy notices(m_window->browser, &WebBrowser::DownloadComplete);
+    server().setPage("/search", itemLinksPage(1200, Distinct));
+    QSignalSpy notices(window().browser, &WebBrowser::DownloadComplete);
 
     atLine(50, [this, event] {
         if (event == u"query") {
-            QTest::mouseClick(m_window->queryButton, Qt::LeftButton);
+            QTest::mouseClick(window().queryButton, Qt::LeftButton);
         } else if (event == u"typing") {
-            m_window->memo->setFocus();
-            // Typed as one of the titles the walk has yet to reach, in other letters' case.
-            QTest::keyClick(m_window->memo, Qt::Key_Return);
-            QTest::keyClicks(m_window->memo, itemTitle(Distinct - 1, Distinct).toUpper());
+            window().memo->setFocus();
+            // Typed, on a line of its own, as one of the titles the walk has yet to reach, in other
+            // letters' case.
+            QTest::keyClicks(window().memoInput(), itemTitle(Distinct - 1, Distinct).toUpper());
         } else {
-            emit m_window->browser->DownloadComplete();
+            emit window().browser->DownloadComplete();
         }
     });
-    m_window->search(QStringLiteral("tea"));
+    window().search(QStringLiteral("tea"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->activity() == finishedText() && !m_window->browser->Busy() &&
-                                 m_window->memo->lineCount() == Distinct,
+    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && !window().browser->Busy() &&
+                                 window().memo->lineCount() == Distinct,
                              LoadTimeoutMs);
     // Let any late notice run its harvest to the end.
     QTest::qWait(200);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->total(), totalText(m_window->memo->lineCount()), LoadTimeoutMs);
-    const QStringList lines = m_window->memo->lines();
+    QTRY_COMPARE_WITH_TIMEOUT(window().total(), totalText(window().memo->lineCount()), LoadTimeoutMs);
+    const QStringList lines = window().memo->lines();
     QVERIFY(hasNoDuplicates(lines));
     QCOMPARE(lines.size(), Distinct);
     QVERIFY(notices.size() >= 2);
     if (event == u"query") {
         // The walk interrupted by the new query must not stop the new load with an old title.
-        QCOMPARE(m_server->requests().count(m_server->requests().constFirst()), 2);
+        QCOMPARE(server().requests().count(server().requests().constFirst()), 2);
     }
 }
 
@@ -286,37 +298,44 @@ void TestHarvestEngine::closeMidWalkWaitsForTheWalk()
             return false;
         }
     } watcher;
-    watcher.memo = m_window->memo;
-    m_window->form->installEventFilter(&watcher);
+    watcher.memo = window().memo;
+    window().form->installEventFilter(&watcher);
 
-    m_server->setPage("/search", itemLinksPage(1200, 400));
+    server().setPage("/search", itemLinksPage(1200, 400));
     bool visibleWhenAsked = false;
     atLine(50, [this, &visibleWhenAsked] {
-        m_window->form->close();
-        visibleWhenAsked = m_window->form->isVisible();
+        window().form->close();
+        visibleWhenAsked = window().form->isVisible();
     });
-    m_window->search(QStringLiteral("tea"));
+    window().search(QStringLiteral("tea"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->form->isVisible(), LoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window().form->isVisible(), LoadTimeoutMs);
     QVERIFY(visibleWhenAsked);
     // The walk ran to its end before the window went.
     QCOMPARE(watcher.linesAtHide, 400);
-    m_window->form->removeEventFilter(&watcher);
+    window().form->removeEventFilter(&watcher);
 }
 
 void TestHarvestEngine::linksRemovedDuringTheWalk()
 {
-    // The page empties itself shortly after it is parsed, while the first walk still runs.
-    m_server->setPage("/search", itemLinksPage(1500, 1500,
-                                               "<script>setTimeout(function () {"
-                                               " document.body.innerHTML = '<p>gone</p>'; }, 30);</script>"));
-    m_window->search(QStringLiteral("tea"));
+    // The page empties itself shortly after it is parsed, while the first walk still runs. That
+    // walk reads the snapshot it started with; the removal brings a notice of its own, whose
+    // harvest leaves the list as the page now is: empty.
+    server().setPage("/search", itemLinksPage(1500, 1500,
+                                               "<script>document.addEventListener('DOMContentLoaded', function () {"
+                                               " setTimeout(function () { document.body.innerHTML = '<p>gone</p>'; },"
+                                               " 300); });</script>"));
+    int mostLines = 0;
+    connect(window().memo, &TitleMemo::changed, this,
+            [&] { mostLines = std::max(mostLines, window().memo->lineCount()); });
+    window().search(QStringLiteral("tea"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), finishedText(), LoadTimeoutMs);
-    QTest::qWait(200);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->total(), totalText(m_window->memo->lineCount()), LoadTimeoutMs);
-    QVERIFY(hasNoDuplicates(m_window->memo->lines()));
+    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && mostLines > 0 && window().memo->isEmpty(),
+                             LoadTimeoutMs);
+    QTest::qWait(300);
+    QVERIFY(window().memo->isEmpty());
+    QCOMPARE(window().total(), totalText(0));
 }
 
-QTEST_MAIN(TestHarvestEngine)
+KORVELA_TEST_MAIN(TestHarvestEngine)
 #include "tst_harvestengine.moc"

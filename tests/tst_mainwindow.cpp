@@ -1,14 +1,12 @@
-// The main window as the user meets it: title, layout, texts, focus, keys, closing.
-#include "loopbackserver.h"
-#include "startup.h"
-#include "statusbar.h"
+// The main window as the user meets it, with its style applied: title, layout, fonts, texts,
+// accessible names, focus, keys, closing.
+#include "styleloader.h"
 #include "testsupport.h"
-#include "titlememo.h"
-#include "unit1.h"
-#include "webbrowser.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +26,11 @@ private slots:
     void fixedSizeCentredWithoutMaximize();
     void controls_data();
     void controls();
+    void statusPanels();
+    void fonts_data();
+    void fonts();
+    void accessibleNames_data();
+    void accessibleNames();
     void browserLiesUnderTheList();
     void focusStartsOnExit();
     void keyOnExitCloses_data();
@@ -43,7 +46,7 @@ private:
 
 void TestMainWindow::initTestCase()
 {
-    prepareApplication();
+    QVERIFY(applyVisualStyle(QStringLiteral("Turquoise Gray")));
     m_server = new LoopbackServer(this);
 }
 
@@ -103,15 +106,22 @@ void TestMainWindow::controls_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("geometry");
 
+    QTest::newRow("PageControl1") << QStringLiteral("PageControl1") << QString() << QRect(0, 0, 595, 510);
+    QTest::newRow("GroupBox1") << QStringLiteral("GroupBox1") << QString() << QRect(0, 0, 587, 49);
     QTest::newRow("Label2") << QStringLiteral("Label2") << QStringLiteral("请输入宝贝名称") << QRect(16, 21, 91, 19);
     QTest::newRow("Button3") << QStringLiteral("Button3") << QStringLiteral("查询") << QRect(313, 18, 75, 25);
     QTest::newRow("Edit_Key") << QStringLiteral("Edit_Key") << QStringLiteral("枸杞子") << QRect(130, 18, 177, 27);
-    QTest::newRow("GroupBox2") << QStringLiteral("GroupBox2") << QStringLiteral("宝贝标题列表") << QRect();
-    QTest::newRow("Button1") << QStringLiteral("Button1") << QStringLiteral("退出") << QRect(504, 516, 75, 25);
-    QTest::newRow("Button2") << QStringLiteral("Button2") << QStringLiteral("软件更新") << QRect(414, 516, 75, 25);
-    QTest::newRow("Button4") << QStringLiteral("Button4") << QStringLiteral("淘宝卖家QQ群") << QRect(280, 516, 121, 25);
-    QTest::newRow("PageControl1") << QStringLiteral("PageControl1") << QString() << QRect(0, 0, 595, 510);
+    QTest::newRow("GroupBox2") << QStringLiteral("GroupBox2") << QStringLiteral("宝贝标题列表")
+                               << QRect(0, 49, 587, 424);
+    QTest::newRow("WebBrowser1") << QStringLiteral("WebBrowser1") << QString() << QRect(322, 103, 785, 97);
+    QTest::newRow("Memo1") << QStringLiteral("Memo1") << QString() << QRect(2, 21, 583, 401);
     QTest::newRow("StatusBar1") << QStringLiteral("StatusBar1") << QString() << QRect(0, 547, 595, 19);
+    QTest::newRow("Button1") << QStringLiteral("Button1") << QStringLiteral("退出") << QRect(504, 516, 75, 25);
+    QTest::newRow("Edit_SoftVer") << QStringLiteral("Edit_SoftVer") << QStringLiteral("1.0.20140401")
+                                  << QRect(317, 82, 121, 27);
+    QTest::newRow("Button2") << QStringLiteral("Button2") << QStringLiteral("软件更新") << QRect(414, 516, 75, 25);
+    QTest::newRow("Button4") << QStringLiteral("Button4") << QStringLiteral("淘宝卖家QQ群")
+                             << QRect(280, 516, 121, 25);
 }
 
 void TestMainWindow::controls()
@@ -127,9 +137,79 @@ void TestMainWindow::controls()
         shown = widget->property("title");
     }
     QCOMPARE(shown.toString(), text);
-    if (!geometry.isNull()) {
-        QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(widget->geometry(), geometry);
+}
+
+void TestMainWindow::statusPanels()
+{
+    auto *bar = widgetNamed<StatusBar>(m_form, "StatusBar1");
+    QCOMPARE(widgetNamed<QLabel>(bar, "activityPanelLabel")->geometry(), QRect(0, 0, 300, 19));
+    QCOMPARE(widgetNamed<QLabel>(bar, "totalPanelLabel")->geometry(), QRect(300, 0, 295, 19));
+    // The About text wraps at its width; the label grows to show every line.
+    auto *about = widgetNamed<QLabel>(m_form, "Label1");
+    QCOMPARE(about->pos(), QPoint(144, 128));
+    QCOMPARE(about->width(), 296);
+    QVERIFY(about->height() >= 19);
+    QVERIFY(about->height() >= about->heightForWidth(296));
+}
+
+void TestMainWindow::fonts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pixelSize");
+
+    for (const char *name : {"PageControl1", "TabSheet1", "GroupBox1", "Label2", "Button3", "Edit_Key", "GroupBox2",
+                             "TabSheet2", "Label1", "Button1", "Edit_SoftVer", "Button2", "Button4"}) {
+        QTest::newRow(name) << QString::fromLatin1(name) << 13;
     }
+    QTest::newRow("Memo1") << QStringLiteral("Memo1") << 15;
+    QTest::newRow("Memo1's text") << QStringLiteral("titlesPlainTextEdit") << 15;
+    QTest::newRow("the tab bar") << QStringLiteral("qt_tabwidget_tabbar") << 13;
+}
+
+void TestMainWindow::fonts()
+{
+    QFETCH(QString, name);
+    QFETCH(int, pixelSize);
+    QWidget *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->font().family(), QStringLiteral("微软雅黑"));
+    QCOMPARE(widget->font().pixelSize(), pixelSize);
+}
+
+void TestMainWindow::accessibleNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessibleName");
+
+    QTest::newRow("keyword") << QStringLiteral("Edit_Key") << QStringLiteral("请输入宝贝名称");
+    QTest::newRow("list") << QStringLiteral("Memo1") << QStringLiteral("宝贝标题列表");
+    QTest::newRow("list's text, where the focus goes") << QStringLiteral("titlesPlainTextEdit")
+                                                       << QStringLiteral("宝贝标题列表");
+    QTest::newRow("query") << QStringLiteral("Button3") << QStringLiteral("查询");
+    QTest::newRow("exit") << QStringLiteral("Button1") << QStringLiteral("退出");
+    QTest::newRow("update") << QStringLiteral("Button2") << QStringLiteral("软件更新");
+    QTest::newRow("group") << QStringLiteral("Button4") << QStringLiteral("淘宝卖家QQ群");
+    QTest::newRow("activity panel") << QStringLiteral("activityPanelLabel") << QStringLiteral("查询状态");
+    QTest::newRow("total panel") << QStringLiteral("totalPanelLabel") << QStringLiteral("宝贝总数");
+    QTest::newRow("status bar") << QStringLiteral("StatusBar1") << QStringLiteral("状态栏");
+    QTest::newRow("list box") << QStringLiteral("GroupBox2") << QStringLiteral("宝贝标题列表");
+    QTest::newRow("search box") << QStringLiteral("GroupBox1") << QStringLiteral("宝贝查询");
+    QTest::newRow("pages") << QStringLiteral("PageControl1") << QStringLiteral("Korvela");
+    QTest::newRow("search page") << QStringLiteral("TabSheet1") << QStringLiteral("Korvela");
+    QTest::newRow("about page") << QStringLiteral("TabSheet2") << QStringLiteral("关于");
+    QTest::newRow("prompt") << QStringLiteral("Label2") << QStringLiteral("请输入宝贝名称");
+}
+
+void TestMainWindow::accessibleNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+    QWidget *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
 }
 
 void TestMainWindow::browserLiesUnderTheList()
@@ -168,7 +248,7 @@ void TestMainWindow::tabOrder()
 {
     const QStringList expected{QStringLiteral("Button2"), QStringLiteral("qt_tabwidget_tabbar"),
                                QStringLiteral("Button3"), QStringLiteral("Edit_Key"),
-                               QStringLiteral("Memo1"),   QStringLiteral("Button4"),
+                               QStringLiteral("titlesPlainTextEdit"), QStringLiteral("Button4"),
                                QStringLiteral("Button1")};
     QStringList seen;
     for (int i = 0; i < expected.size(); ++i) {
@@ -197,5 +277,5 @@ void TestMainWindow::closeBoxCloses()
     QVERIFY(!m_form->isVisible());
 }
 
-QTEST_MAIN(TestMainWindow)
+KORVELA_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -75,7 +75,9 @@ int main(int argc, char *argv[])
 
     int result = 0;
     {
+        prepareWebEngine();
         QApplication app(argc, argv);
+        prepareApplication();
         TestNoHome test(root.path());
         result = QTest::qExec(&test, argc, argv);
     }

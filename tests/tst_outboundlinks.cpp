@@ -33,7 +33,6 @@ private:
 
 void TestOutboundLinks::initTestCase()
 {
-    prepareApplication();
     // Caught here instead of starting a browser.
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_catcher, "open");
@@ -86,5 +85,5 @@ void TestOutboundLinks::opens()
     QVERIFY(server.requests().isEmpty());
 }
 
-QTEST_MAIN(TestOutboundLinks)
+KORVELA_TEST_MAIN(TestOutboundLinks)
 #include "tst_outboundlinks.moc"

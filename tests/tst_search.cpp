@@ -1,52 +1,30 @@
 // The query through the real engine against pages served on loopback: the address that reaches
 // the server, the activity text, stopping a load, and pages that ask for windows and dialogs.
-#include "loopbackserver.h"
-#include "startup.h"
+#include "browsererror.h"
 #include "testsupport.h"
 #include "titlerules.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
-#include <QTest>
+#include <QWebEngineView>
 
-#include <memory>
-
-class TestSearch : public QObject
+class TestSearch : public SearchTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void queryAddress_data();
     void queryAddress();
     void activityWhileLoadingAndTypingStops();
     void windowsAndDialogsRefused();
+    void authenticationRefused();
+    void pageNavigationPolicy_data();
+    void pageNavigationPolicy();
+    void navigateRefuses_data();
+    void navigateRefuses();
     void hiddenPageNeverShows();
 
-private:
-    LoopbackServer *m_server = nullptr;
-    std::unique_ptr<SearchWindow> m_window;
 };
-
-void TestSearch::initTestCase()
-{
-    prepareApplication();
-}
-
-void TestSearch::init()
-{
-    m_server = new LoopbackServer(this);
-    m_window = std::make_unique<SearchWindow>(m_server->host());
-}
-
-void TestSearch::cleanup()
-{
-    m_window.reset();
-    delete m_server;
-}
 
 void TestSearch::queryAddress_data()
 {
@@ -63,72 +41,184 @@ void TestSearch::queryAddress()
 {
     QFETCH(QString, keyword);
     QFETCH(QByteArray, query);
-    m_server->setPage("/search", "<html><body>nothing here</body></html>");
+    server().setPage("/search", "<html><body>nothing here</body></html>");
 
-    m_window->search(keyword);
+    window().search(keyword);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!m_server->requests().isEmpty(), LoadTimeoutMs);
-    QCOMPARE(m_server->requests().constFirst(),
+    QTRY_VERIFY_WITH_TIMEOUT(!server().requests().isEmpty(), LoadTimeoutMs);
+    QCOMPARE(server().requests().constFirst(),
              "/search?initiative_id=staobaoz_&js=1&style=list&q=" + query + "&stats_click=search_radio_all%3A1");
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), finishedText(), LoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
 }
 
 void TestSearch::activityWhileLoadingAndTypingStops()
 {
     LoopbackServer::Page slow{"<html><body><p>the rest never comes"};
     slow.behaviour = LoopbackServer::Behaviour::Stall;
-    m_server->setPage("/search", slow);
+    server().setPage("/search", slow);
 
-    m_window->search(QStringLiteral("tea"));
+    window().search(QStringLiteral("tea"));
     // Busy from the query on, before the engine reports the load: a walk ending now must not say "done".
-    QVERIFY(m_window->browser->Busy());
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), processingText(), LoadTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().size() == 1, LoadTimeoutMs);
+    QVERIFY(window().browser->Busy());
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), processingText(), LoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(server().requests().size() == 1, LoadTimeoutMs);
     QTest::qWait(300);
-    QVERIFY(m_window->browser->Busy());
+    QVERIFY(window().browser->Busy());
 
-    m_window->memo->setFocus();
-    QTest::keyClicks(m_window->memo, QStringLiteral("x"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->browser->Busy(), LoadTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), finishedText(), LoadTimeoutMs);
+    window().memo->setFocus();
+    QTest::keyClicks(window().memoInput(), QStringLiteral("x"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window().browser->Busy(), LoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
 }
 
 void TestSearch::windowsAndDialogsRefused()
 {
-    m_server->setPage("/search", R"(<html><head><script>
+    // The page writes the answers it got into an item link, so the list shows them.
+    server().setPage("/search", R"(<html><head><script>
         window.addEventListener('beforeunload', function (e) { e.preventDefault(); e.returnValue = 'stay'; });
         </script></head><body>
         <a id="blank" href="/opened-by-link" target="_blank">a new tab</a>
+        <a id="answers" href="item.htm?id=1">no answers yet</a>
         <script>
         alert('alert');
-        confirm('confirm');
-        prompt('prompt');
+        var confirmed = confirm('Delete everything?');
+        var prompted = prompt('Your password?', 'default');
         window.open('/opened-by-script', 'popup');
         document.getElementById('blank').click();
+        document.getElementById('answers').textContent = 'answers: confirm=' + confirmed + ' prompt=' + prompted;
         </script></body></html>)");
-    QSignalSpy newWindows(m_window->browser, &WebBrowser::NewWindow2);
+    QSignalSpy newWindows(window().browser, &WebBrowser::NewWindow2);
     const QWidgetList before = QApplication::topLevelWidgets();
 
-    m_window->search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), finishedText(), LoadTimeoutMs);
+    window().search(QStringLiteral("tea"));
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(newWindows.size(), 2, LoadTimeoutMs);
 
+    QCOMPARE(window().memo->lines(), QStringList{QStringLiteral("answers: confirm=false prompt=null")});
     QCOMPARE(QApplication::topLevelWidgets(), before);
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(!m_server->requests().contains("/opened-by-script"));
-    QVERIFY(!m_server->requests().contains("/opened-by-link"));
+    QVERIFY(!server().requests().contains("/opened-by-script"));
+    QVERIFY(!server().requests().contains("/opened-by-link"));
 
     // The page's before-unload wish does not keep the next query from leaving it.
-    m_window->search(QStringLiteral("tea again"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 2, LoadTimeoutMs);
+    window().search(QStringLiteral("tea again"));
+    QTRY_COMPARE_WITH_TIMEOUT(server().requests().size(), 2, LoadTimeoutMs);
+}
+
+void TestSearch::authenticationRefused()
+{
+    // What the server guards, it serves only to a request that carries credentials, even empty ones.
+    server().setHandler("/search", [](const LoopbackServer::Request &request) {
+        if (!request.header("Authorization").isEmpty()) {
+            return LoopbackServer::Page{"<a href='item.htm?id=1'>guarded page served to credentials</a>"};
+        }
+        return LoopbackServer::Page{"<a href='item.htm?id=2'>the refusal the server sent</a>",
+                                    "text/html; charset=utf-8", 401, LoopbackServer::Behaviour::Respond,
+                                    "WWW-Authenticate: Basic realm=\"sellers\"\r\n"};
+    });
+
+    window().search(QStringLiteral("tea"));
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+
+    QCOMPARE(window().memo->lines(), QStringList{QStringLiteral("the refusal the server sent")});
+    for (const LoopbackServer::Request &request : server().fullRequests()) {
+        QVERIFY2(request.header("Authorization").isEmpty(), request.head.constData());
+    }
+}
+
+void TestSearch::pageNavigationPolicy_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<bool>("inFrame");
+    QTest::addColumn<QString>("result");
+
+    const QByteArray data = "data:text/html,<a href='item.htm?id=9'>reached through a data address</a>";
+    QTest::newRow("main frame: file") << QByteArray("file:///etc/hostname") << false << QStringLiteral("stayed");
+    QTest::newRow("main frame: data") << data << false << QStringLiteral("stayed");
+    QTest::newRow("main frame: custom scheme") << QByteArray("korvela-test://open") << false
+                                               << QStringLiteral("stayed");
+    QTest::newRow("main frame: http") << QByteArray("/landed") << false << QStringLiteral("landed");
+    QTest::newRow("main frame: about:blank") << QByteArray("about:blank") << false << QString();
+    QTest::newRow("frame: file") << QByteArray("file:///etc/hostname") << true << QStringLiteral("blank");
+    QTest::newRow("frame: data") << data << true << QStringLiteral("blank");
+    QTest::newRow("frame: custom scheme") << QByteArray("korvela-test://open") << true << QStringLiteral("blank");
+    QTest::newRow("frame: http") << QByteArray("/landed") << true << QStringLiteral("loaded");
+}
+
+void TestSearch::pageNavigationPolicy()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(bool, inFrame);
+    QFETCH(QString, result);
+    // The page tries to go to target, or to open it in a frame, and writes what came of it into
+    // an item link, so the list shows it.
+    server().setPage("/search", R"(<!DOCTYPE html><html><body>
+<a id="result" href="item.htm?id=1">waiting</a>
+<script>
+var target = ")" + target + R"(";
+function report(what) { document.getElementById('result').textContent = 'navigation policy: ' + what; }
+document.addEventListener('DOMContentLoaded', function () {
+  if ()" + (inFrame ? "true" : "false") + R"() {
+    var frame = document.createElement('iframe');
+    frame.src = target;
+    document.body.appendChild(frame);
+    setTimeout(function () {
+      var where;
+      try { where = frame.contentWindow.location.href === 'about:blank' ? 'blank' : 'loaded'; }
+      catch (e) { where = 'loaded'; }
+      report(where);
+    }, 800);
+  } else {
+    location.href = target;
+    setTimeout(function () { report('stayed'); }, 800);
+  }
+});
+</script></body></html>)");
+    server().setPage("/landed", "<a href='item.htm?id=2'>navigation policy: landed</a>");
+
+    window().search(QStringLiteral("tea"));
+    QTest::qWait(1500);
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+
+    const QStringList expected =
+        result.isEmpty() ? QStringList{} : QStringList{QStringLiteral("navigation policy: ") + result};
+    QTRY_COMPARE_WITH_TIMEOUT(window().memo->lines(), expected, LoadTimeoutMs);
+}
+
+void TestSearch::navigateRefuses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("http") << QStringLiteral("http://127.0.0.1:9/search") << false;
+    QTest::newRow("https") << QStringLiteral("https://127.0.0.1:9/search") << false;
+    QTest::newRow("about:blank") << QStringLiteral("about:blank") << false;
+    QTest::newRow("file") << QStringLiteral("file:///etc/hostname") << true;
+    QTest::newRow("data") << QStringLiteral("data:text/html,x") << true;
+    QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << true;
+    QTest::newRow("custom scheme") << QStringLiteral("korvela-test://open") << true;
+    QTest::newRow("about, not blank") << QStringLiteral("about:config") << true;
+}
+
+void TestSearch::navigateRefuses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, refused);
+    bool threw = false;
+    try {
+        window().browser->Navigate(address);
+    } catch (const BrowserError &) {
+        threw = true;
+    }
+    QCOMPARE(threw, refused);
 }
 
 void TestSearch::hiddenPageNeverShows()
 {
-    m_server->setPage("/search", "<html><body style='background: #ff0000; margin: 0'>red</body></html>");
-    QVERIFY(QTest::qWaitForWindowExposed(m_window->form));
-    m_window->search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->activity(), finishedText(), LoadTimeoutMs);
+    server().setPage("/search", "<html><body style='background: #ff0000; margin: 0'>red</body></html>");
+    QVERIFY(QTest::qWaitForWindowExposed(window().form));
+    window().search(QStringLiteral("tea"));
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
 
     const auto redPixels = [](const QImage &image) {
         int count = 0;
@@ -142,13 +232,13 @@ void TestSearch::hiddenPageNeverShows()
     int rendered = 0;
     for (int i = 0; i < 40 && rendered == 0; ++i) {
         QTest::qWait(50);
-        rendered = redPixels(m_window->browser->grab().toImage());
+        rendered = redPixels(window().browser->grab().toImage());
     }
     if (rendered == 0) {
         QSKIP("this platform draws no web content, so there is nothing to hide");
     }
-    QCOMPARE(redPixels(m_window->form->grab().toImage()), 0);
+    QCOMPARE(redPixels(window().form->grab().toImage()), 0);
 }
 
-QTEST_MAIN(TestSearch)
+KORVELA_TEST_MAIN(TestSearch)
 #include "tst_search.moc"

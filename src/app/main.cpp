@@ -8,7 +8,12 @@
 int main(int argc, char *argv[])
 {
     prepareWebEngine();
-    QApplication app(argc, argv);
+    // The program takes no arguments: Qt and its web engine get the program name alone, so no
+    // option of theirs (a style sheet, a remote-debugging port) can be slipped in on the command line.
+    char name[] = "korvela";
+    int qtArgc = 1;
+    char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : name, nullptr};
+    QApplication app(qtArgc, qtArgv);
     prepareApplication();
     applyVisualStyle(QStringLiteral("Turquoise Gray"));
     {

@@ -1,6 +1,10 @@
 #include "webpage.h"
 
+#include "wallrules.h"
+
+#include <QAuthenticator>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -9,10 +13,80 @@
 Q_LOGGING_CATEGORY(lcPage, "korvela.browser.page", QtWarningMsg)
 
 namespace {
-const QString DocumentReadyScriptName = QStringLiteral("korvela-document-ready");
+const QString WatchScriptName = QStringLiteral("korvela-watch");
+
+// The engine asks before-unload questions through the confirm hook, with this text.
+const QString BeforeUnloadQuestion =
+    QStringLiteral("Are you sure you want to leave this page? Changes that you made may not be saved.");
+
+QString newToken()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QString token;
+    for (const quint32 word : words) {
+        token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
+    }
+    return token;
 }
 
-WebPage::WebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+// Runs at the creation of every main-frame document, in the isolated world: the page's scripts
+// can neither see this source (nor so the token) nor reach its functions. It reports once when
+// the DOM is parsed and then whenever the links change: results are often drawn by script long
+// after the load. Reports come at most every 100 ms; the browser coalesces further.
+QString watchScript(const QString &token)
+{
+    return QStringLiteral(R"JS((function () {
+  var token = '%1';
+  var id = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
+  window.korvelaDocument = id;
+  function report(kind) { console.log(token + ' ' + kind + ' ' + id); }
+  var selector = 'a[href],area[href]';
+  function holdsLink(node) {
+    if (node && node.nodeType === 3) { node = node.parentNode; }
+    if (!node || node.nodeType !== 1) { return false; }
+    return !!(node.closest(selector) || node.querySelector(selector));
+  }
+  function insideLink(node) {
+    if (node && node.nodeType !== 1) { node = node.parentNode; }
+    return !!(node && node.nodeType === 1 && node.closest(selector));
+  }
+  function touchesLinks(records) {
+    for (var i = 0; i < records.length; ++i) {
+      var r = records[i];
+      if (r.type === 'attributes') {
+        if (r.target.matches('a,area')) { return true; }
+      } else if (r.type === 'characterData') {
+        if (insideLink(r.target)) { return true; }
+      } else {
+        if (insideLink(r.target)) { return true; }
+        for (var a = 0; a < r.addedNodes.length; ++a) { if (holdsLink(r.addedNodes[a])) { return true; } }
+        for (var d = 0; d < r.removedNodes.length; ++d) { if (holdsLink(r.removedNodes[d])) { return true; } }
+      }
+    }
+    return false;
+  }
+  var last = 0, scheduled = false;
+  function changed() {
+    if (scheduled) { return; }
+    var wait = last + 100 - Date.now();
+    if (wait <= 0) { last = Date.now(); report('links'); return; }
+    scheduled = true;
+    setTimeout(function () { scheduled = false; last = Date.now(); report('links'); }, wait);
+  }
+  document.addEventListener('DOMContentLoaded', function () {
+    report('ready');
+    var observer = new MutationObserver(function (records) { if (touchesLinks(records)) { changed(); } });
+    observer.observe(document, { childList: true, subtree: true, characterData: true,
+                                 attributes: true, attributeFilter: ['href'] });
+    window.korvelaObserver = observer;
+  }, { once: true });
+})();)JS")
+        .arg(token);
+}
+} // namespace
+
+WebPage::WebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent), m_token(newToken())
 {
     QWebEngineSettings *s = settings();
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
@@ -25,7 +99,7 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(p
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
     s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
 
-    installDocumentReadyScript();
+    installWatchScript();
     denyRequests();
 }
 
@@ -35,18 +109,30 @@ bool WebPage::isNavigationAllowed(const QUrl &url)
     return scheme == u"http" || scheme == u"https" || url == QUrl(QStringLiteral("about:blank"));
 }
 
-void WebPage::installDocumentReadyScript()
+QString WebPage::linksScript()
 {
-    // The links are there once the DOM is parsed; images may take much longer. Listening from the
-    // document's creation hears that moment itself (a DocumentReady script runs noticeably later).
-    // An isolated world keeps the page's own scripts from seeing or replacing ours.
+    // One JSON text crosses from the renderer far faster than as many values as there are links.
+    return QStringLiteral(
+        "(function () {"
+        "  var links = document.links, pairs = new Array(links.length);"
+        "  for (var i = 0; i < links.length; ++i) { pairs[i] = [String(links[i].href), String(links[i].innerText)]; }"
+        "  return JSON.stringify({ doc: String(window.korvelaDocument || ''), links: pairs });"
+        "})()");
+}
+
+QString WebPage::endWatchScript()
+{
+    return QStringLiteral("window.korvelaObserver && window.korvelaObserver.disconnect();");
+}
+
+void WebPage::installWatchScript()
+{
     QWebEngineScript script;
-    script.setName(DocumentReadyScriptName);
+    script.setName(WatchScriptName);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);
-    script.setSourceCode(QStringLiteral(
-        "document.addEventListener('DOMContentLoaded', function () { console.log('document-ready'); });"));
+    script.setSourceCode(watchScript(m_token));
     scripts().insert(script);
 }
 
@@ -57,23 +143,34 @@ void WebPage::denyRequests()
     });
     connect(this, &QWebEnginePage::fullScreenRequested, this,
             [](QWebEngineFullScreenRequest request) { request.reject(); });
-    // Unanswered, authentication and certificate errors are refused by the engine without a dialog.
+    // Left unanswered, a challenge is answered with empty credentials. A null authenticator
+    // refuses it, and the page shows what the server sends with the refusal.
+    connect(this, &QWebEnginePage::authenticationRequired, this,
+            [](const QUrl &, QAuthenticator *authenticator) { *authenticator = QAuthenticator(); });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [](const QUrl &, QAuthenticator *authenticator, const QString &) { *authenticator = QAuthenticator(); });
+    // Unanswered, certificate errors are refused by the engine without a dialog.
 }
 
-bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool)
+bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
 {
     const bool allowed = isNavigationAllowed(url);
     if (!allowed) {
-        qCDebug(lcPage) << "navigation refused:" << url.scheme();
+        qCDebug(lcPage) << "navigation refused:" << url.scheme() << (isMainFrame ? "main frame" : "frame");
+        return false;
     }
-    return allowed;
+    if (!isMainFrame && isVerificationAddress(url)) {
+        emit verificationFrameRequested();
+    }
+    return true;
 }
 
 QWebEnginePage *WebPage::createWindow(WebWindowType)
 {
     bool cancel = false;
     emit newWindowRequested(&cancel);
-    // A hidden browser has nowhere to show a second window, so a request not cancelled opens none either.
+    // Neither the hidden page nor the wall window has room for a second window, so a request not
+    // cancelled opens none either.
     return nullptr;
 }
 
@@ -95,8 +192,12 @@ void WebPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
 
 bool WebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
-    // Also asked before unloading a page: answering yes lets a new query leave it.
-    return m_silent || QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+    if (m_silent) {
+        // A page's question gets no; only leaving the page is never held up, so a new query
+        // always gets through.
+        return msg == BeforeUnloadQuestion;
+    }
+    return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
 }
 
 bool WebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
@@ -111,10 +212,15 @@ bool WebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, c
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
                                        const QString &sourceID)
 {
-    // A page could fake this source id; the worst it gains is one extra harvest.
-    if (sourceID == QStringLiteral("userscript:") + DocumentReadyScriptName) {
-        emit documentReady();
+    // "<token> <kind> <document>": a page may copy the source id, never the token.
+    const QStringList parts = message.split(u' ');
+    if (parts.size() == 3 && parts.at(0) == m_token) {
+        if (parts.at(1) == u"ready") {
+            emit documentReady(parts.at(2));
+        } else if (parts.at(1) == u"links") {
+            emit linksChanged(parts.at(2));
+        }
         return;
     }
-    qCDebug(lcPage) << "console:" << message;
+    qCDebug(lcPage) << "console:" << sourceID << message;
 }

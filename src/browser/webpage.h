@@ -2,8 +2,8 @@
 
 #include <QWebEnginePage>
 
-// Page hooks of the hidden browser: what the page may navigate to, and the dialogs that silent
-// mode swallows. Reports the document-ready hint of our own user script.
+// Page hooks of the hidden browser: what the page may navigate to, the dialogs that silent mode
+// swallows, the challenges it refuses, and the reports of our own isolated-world script.
 class WebPage final : public QWebEnginePage
 {
     Q_OBJECT
@@ -17,8 +17,19 @@ public:
 
     static bool isNavigationAllowed(const QUrl &url);
 
+    // Run in the isolated world: every link of the current document with the document's id, as JSON
+    // {"doc": id, "links": [[href, innerText], ...]}. The id is empty where our script never ran.
+    static QString linksScript();
+    // Run in the isolated world: the current document's link watch ends.
+    static QString endWatchScript();
+
 signals:
-    void documentReady();
+    // Reports of our script, each with the id of the document it runs in. Only our script knows
+    // the token they carry, so the page cannot raise them.
+    void documentReady(const QString &document);
+    void linksChanged(const QString &document);
+    // A frame of the page goes to a verification address.
+    void verificationFrameRequested();
     void newWindowRequested(bool *cancel);
 
 protected:
@@ -34,8 +45,9 @@ protected:
                                   const QString &sourceID) override;
 
 private:
-    void installDocumentReadyScript();
+    void installWatchScript();
     void denyRequests();
 
+    const QString m_token;
     bool m_silent = false;
 };

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "failuretext.h"
+
 #include <QString>
 
 #include <exception>
 
 class QWidget;
-
-/// The failure report's text: the message, with a "." added when its last character sorts after ".".
-QString failureReportText(const QString &message);
 
 /// The application's standard failure report: an error box captioned with the application title.
 void showFailureReport(QWidget *parent, const QString &message);

@@ -1,7 +1,10 @@
 #include "titlememo.h"
 
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 // Short enough to look immediate, long enough to gather a page's titles into a few batches.
@@ -25,31 +28,71 @@ bool isInput(QEvent::Type type)
 }
 } // namespace
 
-TitleMemo::TitleMemo(QWidget *parent) : QPlainTextEdit(parent)
+// The text edit itself: the user edits the text as it stands on screen, so every appended line
+// must be in it before an input is handled.
+class TitleMemo::Editor final : public QPlainTextEdit
 {
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Every harvest rebuilds the list; an undo history of its appends would only grow.
-    setUndoRedoEnabled(false);
-    // Tab moves on to the next control, as in any form field.
-    setTabChangesFocus(true);
+public:
+    explicit Editor(TitleMemo *memo) : QPlainTextEdit(memo), m_memo(memo) {}
 
-    m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(FlushDelayMs);
-    connect(&m_flushTimer, &QTimer::timeout, this, &TitleMemo::flushAppended);
-    connect(this, &QPlainTextEdit::textChanged, this, &TitleMemo::handleContentsChange);
-    installEventFilter(this);
-    viewport()->installEventFilter(this);
+protected:
+    bool event(QEvent *event) override
+    {
+        if (isInput(event->type())) {
+            m_memo->flushAppended();
+        }
+        return QPlainTextEdit::event(event);
+    }
+    bool viewportEvent(QEvent *event) override
+    {
+        if (isInput(event->type())) {
+            m_memo->flushAppended();
+        }
+        return QPlainTextEdit::viewportEvent(event);
+    }
+
+private:
+    TitleMemo *m_memo;
+};
+
+TitleMemo::TitleMemo(QWidget *parent) : QWidget(parent), m_editor(new Editor(this)), m_flushTimer(new QTimer(this))
+{
+    m_editor->setObjectName(QStringLiteral("titlesPlainTextEdit"));
+    m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Every harvest rebuilds the list; an undo history of its appends would only grow.
+    m_editor->setUndoRedoEnabled(false);
+    // Tab moves on to the next control, as in any form field.
+    m_editor->setTabChangesFocus(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_editor);
+    setFocusProxy(m_editor);
+    setFocusPolicy(m_editor->focusPolicy());
+
+    m_flushTimer->setSingleShot(true);
+    m_flushTimer->setInterval(FlushDelayMs);
+    connect(m_flushTimer, &QTimer::timeout, this, &TitleMemo::flushAppended);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &TitleMemo::handleContentsChange);
 }
 
-bool TitleMemo::eventFilter(QObject *watched, QEvent *event)
+TitleMemo::~TitleMemo() = default;
+
+void TitleMemo::changeEvent(QEvent *event)
 {
-    // The user edits the text as it stands on screen: every appended line must be in it first.
-    if (isInput(event->type())) {
-        flushAppended();
+    // Under a style sheet a font set on this widget does not reach the text edit by itself.
+    if (event->type() == QEvent::FontChange) {
+        m_editor->setFont(font());
     }
-    return QPlainTextEdit::eventFilter(watched, event);
+    QWidget::changeEvent(event);
+}
+
+void TitleMemo::setAccessibleListName(const QString &name)
+{
+    setAccessibleName(name);
+    m_editor->setAccessibleName(name);
 }
 
 void TitleMemo::handleContentsChange()
@@ -64,9 +107,9 @@ void TitleMemo::handleContentsChange()
 void TitleMemo::clear()
 {
     m_appended.clear();
-    m_flushTimer.stop();
+    m_flushTimer->stop();
     m_clearing = true;
-    QPlainTextEdit::clear();
+    m_editor->clear();
     m_clearing = false;
     m_firstLineIndex.clear();
     m_indexValid = true;
@@ -74,12 +117,12 @@ void TitleMemo::clear()
 
 bool TitleMemo::isEmpty() const
 {
-    return document()->isEmpty() && m_appended.isEmpty();
+    return m_editor->document()->isEmpty() && m_appended.isEmpty();
 }
 
 int TitleMemo::documentLineCount() const
 {
-    const QTextDocument *doc = document();
+    const QTextDocument *doc = m_editor->document();
     if (doc->isEmpty()) {
         return 0;
     }
@@ -97,7 +140,7 @@ void TitleMemo::rebuildIndex() const
 {
     m_firstLineIndex.clear();
     const int count = documentLineCount();
-    QTextBlock block = document()->firstBlock();
+    QTextBlock block = m_editor->document()->firstBlock();
     int i = 0;
     for (; i < count && block.isValid(); ++i, block = block.next()) {
         const QString key = block.text().toCaseFolded();
@@ -130,46 +173,60 @@ void TitleMemo::appendLine(const QString &text)
         m_firstLineIndex.insert(key, lineCount());
     }
     m_appended.append(text);
-    if (!m_flushTimer.isActive()) {
-        m_flushTimer.start();
+    if (!m_flushTimer->isActive()) {
+        m_flushTimer->start();
     }
     emit changed();
 }
 
-void TitleMemo::flushAppended()
+void TitleMemo::flushAppended() const
 {
-    m_flushTimer.stop();
+    m_flushTimer->stop();
     if (m_appended.isEmpty()) {
         return;
     }
-    QTextCursor cursor(document());
+    QTextCursor cursor(m_editor->document());
     cursor.movePosition(QTextCursor::End);
-    // A line break goes before the lines unless the text is empty or already ends with one.
-    const bool needsBreak = !document()->isEmpty() && cursor.block().length() > 1;
+    // Each line is followed by a break; only after a last line the user left unended does the
+    // break go before the new line instead.
+    const bool breakBefore = !m_editor->document()->isEmpty() && cursor.block().length() > 1;
     const QString lines = m_appended.join(u'\n');
     m_appended.clear();
 
     m_flushing = true;
-    cursor.insertText(needsBreak ? u'\n' + lines : lines);
+    cursor.insertText(breakBefore ? QString(u'\n' + lines) : QString(lines + u'\n'));
     m_flushing = false;
     // The caret follows the last line appended.
-    setTextCursor(cursor);
+    m_editor->setTextCursor(cursor);
 }
 
 void TitleMemo::scrollToTop()
 {
     flushAppended();
-    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    QScrollBar *bar = m_editor->verticalScrollBar();
+    bar->setValue(bar->minimum());
 }
 
-QStringList TitleMemo::lines()
+QString TitleMemo::text() const
+{
+    flushAppended();
+    return m_editor->toPlainText();
+}
+
+QStringList TitleMemo::lines() const
 {
     flushAppended();
     QStringList result;
     const int count = documentLineCount();
-    QTextBlock block = document()->firstBlock();
+    QTextBlock block = m_editor->document()->firstBlock();
     for (int i = 0; i < count && block.isValid(); ++i, block = block.next()) {
         result.append(block.text());
     }
     return result;
+}
+
+int TitleMemo::caretPosition() const
+{
+    flushAppended();
+    return m_editor->textCursor().position();
 }

@@ -1,12 +1,13 @@
 #include "unit1.h"
 
 #include "failurereport.h"
-#include "inputmethod.h"
+#include "outboundaddress.h"
 #include "outboundlinks.h"
 #include "searchdriver.h"
 #include "statusbar.h"
 #include "titlememo.h"
 #include "titlerules.h"
+#include "wallwindow.h"
 #include "webbrowser.h"
 
 #include <QApplication>
@@ -20,13 +21,14 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 QString SoftName;
 QString SoftCode;
 
 namespace {
-const QString PreferredInputMethod = QStringLiteral("中文(简体) - 百度输入法");
+// The keyword field, the list and the version field would each switch to the input method
+// "中文(简体) - 百度输入法" while focused. Qt has no call that selects a system input method by
+// name, so the desktop's own choice stays in force, as it does where that one is not installed.
 
 QFont windowFont(int pixelSize)
 {
@@ -39,6 +41,7 @@ QPushButton *createButton(const QString &name, const QString &text, QWidget *par
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
+    button->setAccessibleName(text);
     button->setGeometry(geometry);
     // Enter presses the focused button, as Space does; no button is the window's default.
     button->setAutoDefault(true);
@@ -90,6 +93,17 @@ void TForm1::createWidgets()
     createSearchPage();
     createAboutPage();
     PageControl1->setCurrentWidget(TabSheet1);
+    // Under a style sheet Qt passes a font on neither through the page control's inner widgets nor
+    // into group boxes: every control of the pages takes the window font itself.
+    const QList<QWidget *> controls = PageControl1->findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        const bool ownFont = control == Memo1 || Memo1->isAncestorOf(control);
+        if (!ownFont && control != WebBrowser1 && !WebBrowser1->isAncestorOf(control)) {
+            control->setFont(font());
+        }
+    }
+    // The About text wraps at its width; the label is as high as its lines.
+    Label1->setFixedHeight(Label1->heightForWidth(296));
 
     StatusBar1 = new StatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -99,54 +113,58 @@ void TForm1::createWidgets()
     createBottomRow();
 }
 
+QWidget *TForm1::createPage(const QString &name)
+{
+    auto *page = new QWidget(PageControl1);
+    page->setObjectName(name);
+    return page;
+}
+
 void TForm1::createSearchPage()
 {
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet1 = createPage(QStringLiteral("TabSheet1"));
     PageControl1->addTab(TabSheet1, QString());
 
+    // Placed at the pixels of the layout, not by layouts, whose margins add to the style's own.
     GroupBox1 = new QGroupBox(TabSheet1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setFixedHeight(49);
+    GroupBox1->setGeometry(0, 0, 587, 49);
+    GroupBox1->setAccessibleName(QStringLiteral("宝贝查询"));
 
     Label2 = new QLabel(QStringLiteral("请输入宝贝名称"), GroupBox1);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(16, 21, 91, 19);
+    Label2->setAccessibleName(Label2->text());
 
     Button3 = createButton(QStringLiteral("Button3"), QStringLiteral("查询"), GroupBox1, QRect(313, 18, 75, 25));
 
     Edit_Key = new QLineEdit(QStringLiteral("枸杞子"), GroupBox1);
     Edit_Key->setObjectName(QStringLiteral("Edit_Key"));
     Edit_Key->setGeometry(130, 18, 177, 27);
-    setPreferredInputMethod(Edit_Key, PreferredInputMethod);
+    Edit_Key->setAccessibleName(Label2->text());
+    Label2->setBuddy(Edit_Key);
 
     GroupBox2 = new QGroupBox(QStringLiteral("宝贝标题列表"), TabSheet1);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(0, 49, 587, 424);
+    GroupBox2->setAccessibleName(GroupBox2->title());
 
     // Created before the list, so the list lies above it and the page is never seen.
     WebBrowser1 = new WebBrowser(GroupBox2);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(322, 103, 785, 97);
+    WebBrowser1->setAccessibleName(QStringLiteral("搜索结果网页"));
 
     Memo1 = new TitleMemo(GroupBox2);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(2, 21, 583, 401);
     Memo1->setFont(windowFont(15));
-    setPreferredInputMethod(Memo1, PreferredInputMethod);
-    auto *listLayout = new QVBoxLayout(GroupBox2);
-    listLayout->setContentsMargins(2, 21, 2, 2);
-    listLayout->addWidget(Memo1);
-
-    auto *pageLayout = new QVBoxLayout(TabSheet1);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->setSpacing(0);
-    pageLayout->addWidget(GroupBox1);
-    pageLayout->addWidget(GroupBox2, 1);
+    Memo1->setAccessibleListName(GroupBox2->title());
 }
 
 void TForm1::createAboutPage()
 {
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    TabSheet2 = createPage(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet2, QStringLiteral("关于"));
 
     // The maker's site name and address, then the motto.
@@ -157,7 +175,7 @@ void TForm1::createAboutPage()
     Label1->setWordWrap(true);
     Label1->setGeometry(144, 128, 296, 19);
     Label1->setFixedWidth(296);
-    Label1->setFixedHeight(Label1->heightForWidth(296));
+    Label1->setAccessibleName(Label1->text());
 }
 
 void TForm1::createBottomRow()
@@ -169,7 +187,7 @@ void TForm1::createBottomRow()
     Edit_SoftVer->setGeometry(317, 82, 121, 27);
     Edit_SoftVer->setFocusPolicy(Qt::NoFocus);
     Edit_SoftVer->hide();
-    setPreferredInputMethod(Edit_SoftVer, PreferredInputMethod);
+    Edit_SoftVer->setAccessibleName(QStringLiteral("软件版本"));
 
     Button2 = createButton(QStringLiteral("Button2"), QStringLiteral("软件更新"), this, QRect(414, 516, 75, 25));
     Button4 = createButton(QStringLiteral("Button4"), QStringLiteral("淘宝卖家QQ群"), this, QRect(280, 516, 121, 25));
@@ -200,6 +218,7 @@ void TForm1::createConnections()
     connect(WebBrowser1, &WebBrowser::DownloadBegin, this, &TForm1::WebBrowser1DownloadBegin);
     connect(WebBrowser1, &WebBrowser::DownloadComplete, this, &TForm1::WebBrowser1DownloadComplete);
     connect(WebBrowser1, &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2);
+    connect(WebBrowser1, &WebBrowser::WallDetected, this, &TForm1::WebBrowser1WallDetected);
 }
 
 void TForm1::FormCreate()
@@ -209,6 +228,9 @@ void TForm1::FormCreate()
         SoftName = QStringLiteral("Korvela");
         setWindowTitle(SoftName + Edit_SoftVer->text());
         PageControl1->setTabText(PageControl1->indexOf(TabSheet1), SoftName);
+        PageControl1->setAccessibleName(SoftName);
+        TabSheet1->setAccessibleName(SoftName);
+        TabSheet2->setAccessibleName(PageControl1->tabText(PageControl1->indexOf(TabSheet2)));
         WebBrowser1->setSilent(true);
         Button1->setFocus();
     });
@@ -253,7 +275,7 @@ void TForm1::Button1Click()
 
 void TForm1::Button2Click()
 {
-    openInDefaultBrowser(this, buildUpdateAddress(UpdateHost, SoftCode, Edit_SoftVer->text()));
+    openInDefaultBrowser(buildUpdateAddress(UpdateHost, SoftCode, Edit_SoftVer->text()));
 }
 
 void TForm1::Button3Click()
@@ -269,7 +291,7 @@ void TForm1::Button3Click()
 
 void TForm1::Button4Click()
 {
-    openInDefaultBrowser(this, GroupLink);
+    openInDefaultBrowser(GroupLink);
 }
 
 void TForm1::Memo1Change()
@@ -291,9 +313,35 @@ void TForm1::WebBrowser1DownloadComplete()
     HandlerScope scope(this);
     reportFailures(this,
                    [this] { harvestTitles(*WebBrowser1, *Memo1, *StatusBar1, [this] { processPendingEvents(); }); });
+    // The page left its wall: its results are listed, or the search ended without any.
+    if (m_wallWindow && m_wallWindow->isShowingPage() && (Memo1->lineCount() > 0 || !WebBrowser1->Busy())) {
+        m_wallWindow->giveBack();
+    }
 }
 
 void TForm1::WebBrowser1NewWindow2(bool *cancel)
 {
     *cancel = true;
+}
+
+void TForm1::WebBrowser1WallDetected(WallKind kind)
+{
+    if (Memo1->lineCount() > 0) {
+        return;
+    }
+    StatusBar1->setPanelText(StatusPanels::ActivityPanel, wallText(kind));
+    StatusBar1->setPanelText(StatusPanels::TotalPanel, totalText(0));
+    if (!m_wallWindow) {
+        m_wallWindow = new WallWindow(WebBrowser1, this);
+        connect(m_wallWindow, &WallWindow::closedByUser, this, &TForm1::handleWallClosedByUser);
+    }
+    m_wallWindow->showWall();
+}
+
+void TForm1::handleWallClosedByUser()
+{
+    if (Memo1->lineCount() == 0 && WebBrowser1->Busy()) {
+        WebBrowser1->abandonSearch();
+        StatusBar1->setPanelText(StatusPanels::ActivityPanel, unfinishedText());
+    }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "wallrules.h"
+
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +13,7 @@ class QPushButton;
 class QTabWidget;
 class StatusBar;
 class TitleMemo;
+class WallWindow;
 class WebBrowser;
 
 // Product name and product code, set when the main window is created.
@@ -38,6 +42,7 @@ public:
     void WebBrowser1DownloadBegin();
     void WebBrowser1DownloadComplete();
     void WebBrowser1NewWindow2(bool *cancel);
+    void WebBrowser1WallDetected(WallKind kind);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -48,12 +53,14 @@ private:
     class HandlerScope;
 
     void createWidgets();
+    QWidget *createPage(const QString &name);
     void createSearchPage();
     void createAboutPage();
     void createBottomRow();
     void createTabOrder();
     void createConnections();
     void processPendingEvents();
+    void handleWallClosedByUser();
 
     const QString m_searchHost;
 
@@ -73,6 +80,8 @@ private:
     QLineEdit *Edit_SoftVer = nullptr;
     QPushButton *Button2 = nullptr;
     QPushButton *Button4 = nullptr;
+    // Opened the first time a search ends on a wall.
+    QPointer<WallWindow> m_wallWindow;
 
     int m_handlerDepth = 0;
     bool m_closePending = false;

@@ -18,13 +18,10 @@ void harvestTitles(BrowserControl &browser, TitleList &list, StatusPanels &statu
         const int length = browser.linksLength();
         for (int i = 0; i < length; ++i) {
             if (isItemLink(browser.linkHref(i))) {
-                const QString text = browser.linkInnerText(i);
-                if (isTitleText(text)) {
-                    const QString line = toListLine(text);
-                    // No event processing between the test and the append: a title is never listed twice.
-                    if (list.findLine(line) < 0) {
-                        list.appendLine(line);
-                    }
+                const QString title = titleOfLinkText(browser.linkInnerText(i));
+                // No event processing between the test and the append: a title is never listed twice.
+                if (!title.isEmpty() && list.findLine(title) < 0) {
+                    list.appendLine(title);
                 }
             }
             processPendingEvents();

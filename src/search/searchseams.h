@@ -5,6 +5,13 @@
 // What a search needs of the hidden browser, the title list and the status bar, so that the rules
 // run against the real widgets in the program and against stand-ins in their tests.
 
+// One link of a loaded document as the harvest reads it.
+struct LinkRecord
+{
+    QString href;
+    QString innerText;
+};
+
 // The hidden browser. Reads throw (the browser's own error type) when the
 // document or the link asked for is not there; the harvest's guard treats every throw alike.
 class BrowserControl
@@ -13,7 +20,6 @@ public:
     virtual ~BrowserControl() = default;
 
     virtual void Navigate(const QString &address) = 0;
-    virtual void Stop() = 0;
     virtual bool Busy() const = 0;
 
     virtual int linksLength() const = 0;
@@ -29,7 +35,6 @@ public:
 
     // Raises no change notice.
     virtual void clear() = 0;
-    virtual bool isEmpty() const = 0;
     virtual int lineCount() const = 0;
     // Index of the first line equal to text, letter case ignored; -1 if none.
     virtual int findLine(const QString &text) const = 0;

@@ -4,33 +4,44 @@
 
 namespace {
 constexpr int MinimumTitleLength = 16;
+
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\r':
+    case 0x000B: // VT
+    case 0x000C: // FF
+    case 0x0085: // NEL
+    case 0x2028: // LINE SEPARATOR
+    case 0x2029: // PARAGRAPH SEPARATOR
+        return true;
+    default:
+        return false;
+    }
 }
+} // namespace
 
 bool isItemLink(const QString &href)
 {
     return href.contains(QStringLiteral("item.htm?"), Qt::CaseSensitive);
 }
 
-bool isTitleText(const QString &innerText)
+QString titleOfLinkText(const QString &innerText)
 {
-    return innerText.size() >= MinimumTitleLength;
-}
-
-QString toListLine(const QString &innerText)
-{
-    QString line;
-    line.reserve(innerText.size());
-    bool inBreak = false;
-    for (const QChar c : innerText) {
-        const bool isBreak = c == u'\r' || c == u'\n';
-        if (isBreak && !inBreak) {
-            line.append(u' ');
-        } else if (!isBreak) {
-            line.append(c);
+    qsizetype start = 0;
+    const qsizetype size = innerText.size();
+    while (start <= size) {
+        qsizetype end = start;
+        while (end < size && !isLineBreak(innerText.at(end))) {
+            ++end;
         }
-        inBreak = isBreak;
+        if (end - start >= MinimumTitleLength) {
+            return innerText.mid(start, end - start);
+        }
+        start = end + 1;
     }
-    return line;
+    return {};
 }
 
 QString totalText(int count)
@@ -46,4 +57,27 @@ QString processingText()
 QString finishedText()
 {
     return QCoreApplication::translate("TitleHarvest", "查询完毕...");
+}
+
+QString wallText(WallKind kind)
+{
+    switch (kind) {
+    case WallKind::Login:
+        return QCoreApplication::translate("TitleHarvest", "需要登录淘宝，请在弹出的窗口中登录...");
+    case WallKind::Verification:
+        return QCoreApplication::translate("TitleHarvest", "需要完成验证，请在弹出的窗口中操作...");
+    case WallKind::None:
+        break;
+    }
+    return {};
+}
+
+QString unfinishedText()
+{
+    return QCoreApplication::translate("TitleHarvest", "查询未完成：需要登录或验证");
+}
+
+QString wallWindowTitle(const QString &softName)
+{
+    return QCoreApplication::translate("TitleHarvest", "登录或验证 - %1").arg(softName);
 }

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "wallrules.h"
+
 #include <QString>
 
 /// True when href leads to an item page: it holds "item.htm?" exactly (letter case counts).
 bool isItemLink(const QString &href);
 
-/// True when a link text is long enough to be an item title: more than 15 UTF-16 code units.
-bool isTitleText(const QString &innerText);
-
-/// The text as one list line: each run of CR/LF becomes one blank, nothing else changes.
-QString toListLine(const QString &innerText);
+/// The title a link's text gives: its first line longer than 15 UTF-16 code units, exactly as it
+/// stands, or an empty text when no line is that long. Lines end at CR, LF, CR LF, U+2028, U+2029,
+/// U+0085, VT and FF, so a product card gives the title line alone and no title holds a break.
+QString titleOfLinkText(const QString &innerText);
 
 /// "共[N条]" for count lines.
 QString totalText(int count);
@@ -17,3 +18,8 @@ QString totalText(int count);
 /// Activity texts of the status bar.
 QString processingText();
 QString finishedText();
+/// What the user is asked to do about a wall, and what shows when the wall window is closed unpassed.
+QString wallText(WallKind kind);
+QString unfinishedText();
+/// Title of the window that shows a wall page.
+QString wallWindowTitle(const QString &softName);

@@ -4,7 +4,7 @@
 #include <QString>
 
 // A page of count item links; titles repeat every `distinct` links, so a page holds `distinct`
-// titles at most. imageStalls adds an image the server never delivers.
+// titles at most. extraBody goes at the end of the body.
 QByteArray itemLinksPage(int count, int distinct, const QByteArray &extraBody = {});
 
 // The title of link index on such a page.

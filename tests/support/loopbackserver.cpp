@@ -3,10 +3,23 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-LoopbackServer::LoopbackServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+QByteArray LoopbackServer::Request::header(const QByteArray &name) const
 {
-    if (!m_server->listen(QHostAddress::LocalHost, 0)) {
-        qFatal("loopback server: cannot listen on 127.0.0.1");
+    const QList<QByteArray> lines = head.split('\n');
+    for (const QByteArray &line : lines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            return line.mid(colon + 1).trimmed();
+        }
+    }
+    return {};
+}
+
+LoopbackServer::LoopbackServer(QObject *parent, const QHostAddress &address)
+    : QObject(parent), m_server(new QTcpServer(this)), m_address(address)
+{
+    if (!address.isLoopback() || !m_server->listen(address, 0)) {
+        qFatal("loopback server: cannot listen on %s", qPrintable(address.toString()));
     }
     connect(m_server, &QTcpServer::newConnection, this, &LoopbackServer::handleConnection);
 }
@@ -15,7 +28,7 @@ LoopbackServer::~LoopbackServer() = default;
 
 QString LoopbackServer::host() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(m_server->serverPort());
+    return QStringLiteral("%1:%2").arg(m_address.toString()).arg(m_server->serverPort());
 }
 
 QByteArray LoopbackServer::baseUrl() const
@@ -26,6 +39,16 @@ QByteArray LoopbackServer::baseUrl() const
 void LoopbackServer::setPage(const QByteArray &path, const Page &page)
 {
     m_pages.insert(path, page);
+}
+
+void LoopbackServer::setHandler(const QByteArray &path, Handler handler)
+{
+    m_handlers.insert(path, std::move(handler));
+}
+
+LoopbackServer::Page LoopbackServer::redirect(const QByteArray &location, const QByteArray &headers)
+{
+    return Page{"", "text/html", 302, Behaviour::Respond, "Location: " + location + "\r\n" + headers};
 }
 
 void LoopbackServer::handleConnection()
@@ -46,14 +69,19 @@ void LoopbackServer::handleReadable(QTcpSocket *socket)
         const QByteArray head = buffered.left(headEnd);
         buffered.remove(0, headEnd + 4);
         const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-        const QByteArray target = requestLine.value(1);
-        m_requests.append(target);
-        emit requested(target);
+        const Request request{requestLine.value(1), head};
+        m_requests.append(request.target);
+        m_fullRequests.append(request);
+        emit requested(request.target);
 
-        const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
-        const auto it = m_pages.constFind(path);
-        const Page page =
-            it != m_pages.constEnd() ? *it : Page{"<html><body>not found</body></html>", "text/html", 404};
+        const qsizetype query = request.target.indexOf('?');
+        const QByteArray path = query < 0 ? request.target : request.target.left(query);
+        Page page{"<html><body>not found</body></html>", "text/html", 404};
+        if (const auto handler = m_handlers.constFind(path); handler != m_handlers.constEnd()) {
+            page = (*handler)(request);
+        } else if (const auto it = m_pages.constFind(path); it != m_pages.constEnd()) {
+            page = *it;
+        }
         switch (page.behaviour) {
         case Behaviour::Reset:
             socket->abort();
@@ -64,8 +92,8 @@ void LoopbackServer::handleReadable(QTcpSocket *socket)
         case Behaviour::Stall:
             break;
         }
-        QByteArray response = "HTTP/1.1 " + QByteArray::number(page.status) +
-                              " X\r\nContent-Type: " + page.contentType + "\r\nCache-Control: no-store\r\n";
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(page.status) + " X\r\nContent-Type: " +
+                              page.contentType + "\r\nCache-Control: no-store\r\n" + page.headers;
         if (page.behaviour == Behaviour::Stall) {
             // Promise more than is sent, so the load never ends.
             response += "Content-Length: " + QByteArray::number(page.body.size() + 1000000) + "\r\n\r\n";

@@ -2,16 +2,18 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QPointer>
+
+#include <functional>
 
 class QTcpServer;
 class QTcpSocket;
 
-// A small HTTP/1.1 server on 127.0.0.1 for the engine tests: fixed pages by path, and pages that
-// stall or reset the connection. Lives on the thread that runs the event loop; nothing reaches it
-// from outside this machine.
+// A small HTTP/1.1 server on a loopback address for the engine tests: fixed pages by path, pages
+// made per request, and pages that stall or reset the connection. Lives on the thread that runs
+// the event loop; nothing reaches it from outside this machine.
 class LoopbackServer final : public QObject
 {
     Q_OBJECT
@@ -29,9 +31,19 @@ public:
         QByteArray contentType = "text/html; charset=utf-8";
         int status = 200;
         Behaviour behaviour = Behaviour::Respond;
+        // Further header lines, each ending in CR LF.
+        QByteArray headers = {};
     };
+    struct Request
+    {
+        QByteArray target; // path and query
+        QByteArray head;   // request line and headers
+        QByteArray header(const QByteArray &name) const;
+    };
+    using Handler = std::function<Page(const Request &request)>;
 
-    explicit LoopbackServer(QObject *parent = nullptr);
+    // 127.0.0.1 unless told; another loopback address (127.0.0.2) stands for another host.
+    explicit LoopbackServer(QObject *parent = nullptr, const QHostAddress &address = QHostAddress::LocalHost);
     ~LoopbackServer() override;
 
     // "127.0.0.1:port": what the program takes as its search host.
@@ -41,10 +53,19 @@ public:
     // path without its query; unknown paths answer 404.
     void setPage(const QByteArray &path, const Page &page);
     void setPage(const QByteArray &path, const QByteArray &html) { setPage(path, Page{html}); }
+    void setHandler(const QByteArray &path, Handler handler);
 
-    // Request targets (path and query) in arrival order.
+    // A redirect to location.
+    static Page redirect(const QByteArray &location, const QByteArray &headers = {});
+
+    // Request targets (path and query) in arrival order, and the whole requests.
     QList<QByteArray> requests() const { return m_requests; }
-    void clearRequests() { m_requests.clear(); }
+    QList<Request> fullRequests() const { return m_fullRequests; }
+    void clearRequests()
+    {
+        m_requests.clear();
+        m_fullRequests.clear();
+    }
 
 signals:
     void requested(const QByteArray &target);
@@ -54,6 +75,9 @@ private:
     void handleReadable(QTcpSocket *socket);
 
     QTcpServer *m_server = nullptr;
+    QHostAddress m_address;
     QHash<QByteArray, Page> m_pages;
+    QHash<QByteArray, Handler> m_handlers;
     QList<QByteArray> m_requests;
+    QList<Request> m_fullRequests;
 };

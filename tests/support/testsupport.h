@@ -1,7 +1,20 @@
 #pragma once
 
+#include "loopbackserver.h"
+#include "startup.h"
+#include "statusbar.h"
+#include "titlememo.h"
+#include "unit1.h"
+#include "webbrowser.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
+#include <QTest>
 #include <QWidget>
+
+#include <memory>
 
 // Finds a widget of the window by its name, failing loudly with that name when it is missing.
 template <typename T> T *widgetNamed(const QWidget *window, const char *name)
@@ -12,19 +25,6 @@ template <typename T> T *widgetNamed(const QWidget *window, const char *name)
     }
     return widget;
 }
-
-#include "startup.h"
-#include "statusbar.h"
-#include "titlememo.h"
-#include "unit1.h"
-#include "webbrowser.h"
-
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-
-// Before QTEST_MAIN builds the application object, as the program's main does.
-inline const bool webEngineReady = (prepareWebEngine(), true);
 
 // Load waits: the engine's first start on a busy 2-core machine can take seconds.
 constexpr int LoadTimeoutMs = 20000;
@@ -47,6 +47,8 @@ struct SearchWindow
         keyword->setText(text);
         QTest::mouseClick(queryButton, Qt::LeftButton);
     }
+    // Where the user's keys go in the list.
+    QWidget *memoInput() const { return memo->focusProxy(); }
     QString activity() const { return status->panelText(StatusPanels::ActivityPanel); }
     QString total() const { return status->panelText(StatusPanels::TotalPanel); }
 
@@ -57,3 +59,42 @@ struct SearchWindow
     StatusBar *status;
     WebBrowser *browser;
 };
+
+// A loopback server and a fresh main window searching it, for each test function.
+class SearchTestCase : public QObject
+{
+    Q_OBJECT
+
+protected:
+    LoopbackServer &server() { return *m_server; }
+    SearchWindow &window() { return *m_window; }
+
+protected slots:
+    void init()
+    {
+        m_server = std::make_unique<LoopbackServer>();
+        m_window = std::make_unique<SearchWindow>(m_server->host());
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_server.reset();
+    }
+
+private:
+    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<SearchWindow> m_window;
+};
+
+// The program's start-up around a test class: the engine's needs before the application object,
+// and the program-wide settings after it.
+#define KORVELA_TEST_MAIN(TestClass)                                                                                   \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        prepareWebEngine();                                                                                            \
+        QApplication app(argc, argv);                                                                                  \
+        prepareApplication();                                                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }

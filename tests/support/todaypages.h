@@ -1,0 +1,58 @@
+#pragma once
+
+#include "loopbackserver.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Pages modelled on today's marketplace search: a shell whose script asks an API for the results
+// and draws each as one card link, and the login and verification walls it may answer with.
+
+struct ResultCard
+{
+    enum class Kind {
+        Item,    // //item.taobao.com/item.htm?id=…
+        Tmall,   // https://detail.tmall.com/item.htm?id=…&skuId=…
+        TmallHk, // https://detail.tmall.hk/hk/item.htm?id=…
+        Ad,      // through the ad redirector: no item marker
+        Related, // "大家都在搜": a link to another search
+        Survey,  // a survey card
+    };
+    QString title;
+    QString shop;
+    Kind kind = Kind::Item;
+    // A short line drawn above the title ("天猫", a badge).
+    QString badge = {};
+};
+
+// The results a seller of goji berries sees: shared titles, an ad, non-product slots, badges.
+QList<ResultCard> sampleCards();
+// count distinct plain item cards.
+QList<ResultCard> plainCards(int count);
+// The titles the program must list for cards, in order, each once.
+QStringList titlesOf(const QList<ResultCard> &cards);
+
+// The shell: from DOMContentLoaded it asks apiPath for the results and draws them drawDelayMs
+// after DOMContentLoaded at the earliest, then requests "/drawn?t=<ms since epoch>". When the API
+// answers with a wall, it opens the verification dialog in a frame, and asks again once the frame
+// reports the wall passed.
+QByteArray shellPage(int drawDelayMs, const QByteArray &apiPath = "/api/results");
+QByteArray cardsJson(const QList<ResultCard> &cards);
+QByteArray wallJson();
+
+// The slider page, drawn by script. Its left half passes the wall: sets the "x5sec" cookie and
+// returns to the address in its "redirect" parameter, or, in a frame, tells the results page.
+// Its right half asks for a pop-up window.
+QByteArray punishPage();
+// A login page whose left half logs in through passAddress (given the page's redirectURL as
+// "to"), and whose right half asks for a pop-up window.
+QByteArray loginPage(const QByteArray &passAddress);
+
+// The search site on server (the search host) and, for the login wall, loginServer (another
+// host). wall says what stands before the results; passing it gives the cards.
+enum class WallFixture { None, Login, VerificationPage, VerificationFrame };
+void serveSearchSite(LoopbackServer &server, LoopbackServer *loginServer, WallFixture wall,
+                     const QList<ResultCard> &cards, int drawDelayMs = 300);
+Q_DECLARE_METATYPE(WallFixture)

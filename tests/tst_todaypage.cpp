@@ -1,0 +1,145 @@
+// Today's search page through the real engine: results drawn by script after the load, each a
+// card link; pages that never draw any; and pages that try to force harvests.
+#include "testsupport.h"
+#include "titlerules.h"
+#include "todaypages.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+class TestTodayPage : public SearchTestCase
+{
+    Q_OBJECT
+
+private slots:
+    void cardsDrawnAfterTheLoad();
+    void pageWithoutResultsFinishesOnceSettled();
+    void laterDrawingIsFollowed();
+    void forgedReadyReportsRaiseNoHarvest();
+    void linkChangeNoticesAreCoalesced();
+};
+
+void TestTodayPage::cardsDrawnAfterTheLoad()
+{
+    const QList<ResultCard> cards = sampleCards();
+    const QStringList titles = titlesOf(cards);
+    QCOMPARE(titles.size(), 4);
+    serveSearchSite(server(), nullptr, WallFixture::None, cards, 600);
+    // Connected after the window's own handler: runs once each harvest has ended.
+    QStringList finishedBesideOtherList;
+    connect(window().browser, &WebBrowser::DownloadComplete, window().form, [&] {
+        if (window().activity() == finishedText() && window().memo->lines() != titles) {
+            finishedBesideOtherList.append(window().memo->lines().join(u'|'));
+        }
+    });
+
+    window().search(QStringLiteral("枸杞子"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && window().memo->lines() == titles,
+                             LoadTimeoutMs);
+    QCOMPARE(window().total(), totalText(int(titles.size())));
+    QVERIFY2(finishedBesideOtherList.isEmpty(), qPrintable(finishedBesideOtherList.join(u'\n')));
+    // The cards really came after the load had ended.
+    QByteArray drawn;
+    for (const QByteArray &target : server().requests()) {
+        if (target.startsWith("/drawn")) {
+            drawn = target;
+        }
+    }
+    QVERIFY2(drawn.endsWith("state=complete"), drawn.constData());
+}
+
+void TestTodayPage::pageWithoutResultsFinishesOnceSettled()
+{
+    serveSearchSite(server(), nullptr, WallFixture::None, {}, 100);
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    window().search(QStringLiteral("无此宝贝"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    QVERIFY(sinceClick.elapsed() >= WebBrowser::SettleMs);
+    QCOMPARE(window().total(), totalText(0));
+    QVERIFY(window().memo->isEmpty());
+    QVERIFY(!window().browser->Busy());
+}
+
+void TestTodayPage::laterDrawingIsFollowed()
+{
+    // A first batch soon after the parse, a second one well after the load; the first titles stop
+    // the load, and the list still follows the page.
+    server().setPage("/search", R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<div id="list"></div><script>
+function add(n) {
+  var a = document.createElement('a');
+  a.href = '//item.taobao.com/item.htm?id=' + n;
+  a.textContent = 'Goji berries, dried, lot number ' + n;
+  document.getElementById('list').appendChild(a);
+}
+document.addEventListener('DOMContentLoaded', function () {
+  setTimeout(function () { add(1); add(2); }, 200);
+  setTimeout(function () { add(3); add(4); add(5); }, 1200);
+});
+</script></body></html>)");
+    window().search(QStringLiteral("goji"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(window().memo->lineCount(), 5, LoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    QCOMPARE(window().memo->lines().constLast(), QStringLiteral("Goji berries, dried, lot number 5"));
+    QCOMPARE(window().total(), totalText(5));
+}
+
+void TestTodayPage::forgedReadyReportsRaiseNoHarvest()
+{
+    // The page logs what a ready report might look like, under the watch script's source name,
+    // every 4 ms for two seconds.
+    server().setPage("/search", R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<a href="item.htm?id=1">Goji berries 500 g, dried</a>
+<script>
+var n = 0;
+var forge = setInterval(function () {
+  eval("console.log('document-ready')\n//# sourceURL=userscript:korvela-watch");
+  eval("console.log('0123456789abcdef0123456789abcdef ready x')\n//# sourceURL=userscript:korvela-watch");
+  if (++n >= 500) { clearInterval(forge); document.title = 'done'; }
+}, 4);
+</script></body></html>)");
+    QSignalSpy notices(window().browser, &WebBrowser::DownloadComplete);
+    window().search(QStringLiteral("tea"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    QTest::qWait(2500);
+    // DOM-ready and the load's end: the page's own reports add nothing.
+    QVERIFY2(notices.size() <= 3, qPrintable(QString::number(notices.size())));
+    QCOMPARE(window().memo->lines(), QStringList{QStringLiteral("Goji berries 500 g, dried")});
+}
+
+void TestTodayPage::linkChangeNoticesAreCoalesced()
+{
+    // A page that changes a link every 5 ms for two seconds.
+    server().setPage("/search", R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<a id="a" href="item.htm?id=0">Goji berries 500 g, dried</a>
+<script>
+document.addEventListener('DOMContentLoaded', function () {
+  var n = 0, a = document.getElementById('a');
+  var churn = setInterval(function () {
+    a.href = 'item.htm?id=' + (++n);
+    if (n >= 400) { clearInterval(churn); }
+  }, 5);
+});
+</script></body></html>)");
+    QSignalSpy notices(window().browser, &WebBrowser::DownloadComplete);
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    window().search(QStringLiteral("tea"));
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    QTest::qWait(2500);
+
+    const qint64 elapsed = sinceClick.elapsed();
+    // At most one notice per interval for the changes, plus DOM-ready and the load's end.
+    QVERIFY2(notices.size() <= elapsed / WebBrowser::ChangeNoticeMs + 3,
+             qPrintable(QStringLiteral("%1 notices in %2 ms").arg(notices.size()).arg(elapsed)));
+    QVERIFY(notices.size() >= 3);
+    QCOMPARE(window().memo->lines(), QStringList{QStringLiteral("Goji berries 500 g, dried")});
+}
+
+KORVELA_TEST_MAIN(TestTodayPage)
+#include "tst_todaypage.moc"

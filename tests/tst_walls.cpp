@@ -1,0 +1,177 @@
+// Login and verification walls through the real engine: the search says so, the page is shown in
+// its own window, passing the wall there lists the titles, and closing it first leaves the search
+// unfinished. The login page lives on another loopback address, standing for another host.
+#include "testsupport.h"
+#include "titlerules.h"
+#include "todaypages.h"
+#include "wallwindow.h"
+
+#include <QSignalSpy>
+#include <QWebEngineView>
+
+class TestWalls : public SearchTestCase
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void wallShownAndPassed_data();
+    void wallShownAndPassed();
+    void closingTheWallFirst_data();
+    void closingTheWallFirst();
+    void popupFromTheWallWindowOpensNothing();
+    void newQueryWhileTheWallIsOpen();
+
+private:
+    // Waits until the wall of kind is reported and its window shows the page.
+    WallWindow *waitForWall(WallKind kind);
+    // Clicks the page in the wall window at a fraction of its width.
+    void clickPage(WallWindow *wall, double x);
+
+    std::unique_ptr<LoopbackServer> m_loginServer;
+};
+
+void TestWalls::init()
+{
+    SearchTestCase::init();
+    m_loginServer = std::make_unique<LoopbackServer>(nullptr, QHostAddress(QStringLiteral("127.0.0.2")));
+}
+
+void TestWalls::cleanup()
+{
+    SearchTestCase::cleanup();
+    m_loginServer.reset();
+}
+
+WallWindow *TestWalls::waitForWall(WallKind kind)
+{
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(window().activity(), wallText(kind), LoadTimeoutMs); }();
+    auto *wall = window().form->findChild<WallWindow *>();
+    if (!wall || !QTest::qWaitForWindowExposed(wall)) {
+        return nullptr;
+    }
+    return wall;
+}
+
+void TestWalls::clickPage(WallWindow *wall, double x)
+{
+    auto *view = wall->findChild<QWebEngineView *>();
+    QVERIFY(view);
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(int(target->width() * x), target->height() / 2));
+}
+
+void TestWalls::wallShownAndPassed_data()
+{
+    QTest::addColumn<WallFixture>("fixture");
+    QTest::addColumn<WallKind>("kind");
+    QTest::newRow("login page on another host") << WallFixture::Login << WallKind::Login;
+    QTest::newRow("verification page") << WallFixture::VerificationPage << WallKind::Verification;
+    QTest::newRow("verification frame on the results page") << WallFixture::VerificationFrame
+                                                            << WallKind::Verification;
+}
+
+void TestWalls::wallShownAndPassed()
+{
+    QFETCH(WallFixture, fixture);
+    QFETCH(WallKind, kind);
+    serveSearchSite(server(), m_loginServer.get(), fixture, sampleCards(), 200);
+    QStringList finishedBesideOtherList;
+    connect(window().browser, &WebBrowser::DownloadComplete, window().form, [&] {
+        if (window().activity() == finishedText() && window().memo->lineCount() == 0) {
+            finishedBesideOtherList.append(window().total());
+        }
+    });
+
+    window().search(QStringLiteral("枸杞子"));
+    WallWindow *wall = waitForWall(kind);
+    QVERIFY(wall);
+    QCOMPARE(window().total(), totalText(0));
+    QCOMPARE(wall->windowTitle(), QStringLiteral("登录或验证 - Korvela"));
+    QCOMPARE(wall->size(), QSize(1000, 720));
+    QVERIFY(wall->minimumSize() != wall->maximumSize());
+    QVERIFY((wall->frameGeometry().center() - window().form->frameGeometry().center()).manhattanLength() <= 4);
+    QVERIFY(window().browser->isViewLent());
+    QVERIFY(window().browser->Busy());
+
+    clickPage(wall, 0.25);
+
+    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() &&
+                                 window().memo->lines() == titlesOf(sampleCards()),
+                             LoadTimeoutMs);
+    QVERIFY(!wall->isVisible());
+    QVERIFY(!window().browser->isViewLent());
+    QVERIFY2(finishedBesideOtherList.isEmpty(), "a wall passed for a search without results");
+}
+
+void TestWalls::closingTheWallFirst_data()
+{
+    wallShownAndPassed_data();
+}
+
+void TestWalls::closingTheWallFirst()
+{
+    QFETCH(WallFixture, fixture);
+    QFETCH(WallKind, kind);
+    serveSearchSite(server(), m_loginServer.get(), fixture, sampleCards(), 200);
+    window().search(QStringLiteral("枸杞子"));
+    WallWindow *wall = waitForWall(kind);
+    QVERIFY(wall);
+
+    QVERIFY(wall->close());
+
+    QCOMPARE(window().activity(), unfinishedText());
+    QVERIFY(!window().browser->isViewLent());
+    QVERIFY(!window().browser->Busy());
+    // Nothing of the given-up page comes later.
+    QTest::qWait(WebBrowser::SettleMs + 500);
+    QCOMPARE(window().activity(), unfinishedText());
+    QVERIFY(window().memo->isEmpty());
+    QCOMPARE(window().total(), totalText(0));
+
+    // A new query starts over, and meets the wall again.
+    window().search(QStringLiteral("枸杞子"));
+    QVERIFY(waitForWall(kind));
+    QVERIFY(wall->isVisible());
+}
+
+void TestWalls::popupFromTheWallWindowOpensNothing()
+{
+    serveSearchSite(server(), m_loginServer.get(), WallFixture::Login, sampleCards());
+    window().search(QStringLiteral("枸杞子"));
+    WallWindow *wall = waitForWall(WallKind::Login);
+    QVERIFY(wall);
+    QSignalSpy newWindows(window().browser, &WebBrowser::NewWindow2);
+    const QWidgetList before = QApplication::topLevelWidgets();
+
+    clickPage(wall, 0.75);
+
+    QTRY_COMPARE_WITH_TIMEOUT(newWindows.size(), 1, LoadTimeoutMs);
+    QTest::qWait(300);
+    QCOMPARE(QApplication::topLevelWidgets(), before);
+    QVERIFY(!m_loginServer->requests().contains("/popup"));
+    QVERIFY(wall->isVisible());
+    QCOMPARE(window().activity(), wallText(WallKind::Login));
+}
+
+void TestWalls::newQueryWhileTheWallIsOpen()
+{
+    serveSearchSite(server(), m_loginServer.get(), WallFixture::VerificationPage, sampleCards());
+    window().search(QStringLiteral("枸杞子"));
+    WallWindow *wall = waitForWall(WallKind::Verification);
+    QVERIFY(wall);
+
+    // The site lets the next search through; the window follows it and goes once its titles come.
+    serveSearchSite(server(), nullptr, WallFixture::None, sampleCards());
+    window().search(QStringLiteral("枸杞子 特级"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() &&
+                                 window().memo->lines() == titlesOf(sampleCards()),
+                             LoadTimeoutMs);
+    QVERIFY(!wall->isVisible());
+    QVERIFY(!window().browser->isViewLent());
+}
+
+KORVELA_TEST_MAIN(TestWalls)
+#include "tst_walls.moc"
