@@ -64,7 +64,7 @@ double median(QList<double> values)
 qint64 beaconMs(const LoopbackServer &server, const QByteArray &prefix)
 {
     for (const QByteArray &target : server.requests()) {
-        if (target.startsWith(prefix + "t=")) {
+        if (target.startsWith(QByteArray(prefix + "t="))) {
             const QByteArray value = target.mid(prefix.size() + 2);
             return value.left(value.indexOf('&') < 0 ? value.size() : value.indexOf('&')).toLongLong();
         }

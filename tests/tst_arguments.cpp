@@ -34,9 +34,9 @@ void TestArguments::optionsTakeNoEffect()
 
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(KORVELA_PROGRAM),
-                  {QStringLiteral("--remote-debugging-port=%1").arg(port), QStringLiteral("-stylesheet"), sheet,
-});
+    const QStringList options{QStringLiteral("--remote-debugging-port=%1").arg(port), QStringLiteral("-stylesheet"),
+                              sheet};
+    program.start(QStringLiteral(KORVELA_PROGRAM), options);
     QVERIFY(program.waitForStarted(10000));
 
     // The engine starts with the window; give it the time to open the port it was asked for.

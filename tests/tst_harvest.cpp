@@ -155,8 +155,8 @@ void TestHarvest::rules_data()
         << Links{item(QStringLiteral("Goji berries 500 g, dried\n¥39.90\n3000+人付款\nShop A"), 1),
                  item(QStringLiteral("天猫\r\nGoji berries 500 g, dried\r\n¥35.00\r\nShop B"), 2)}
         << QStringList{QStringLiteral("Goji berries 500 g, dried")};
-    QTest::newRow("card without a long line") << Links{item(QStringLiteral("Goji berries\n500 g\n¥39.90"))}
-                                              << QStringList{};
+    QTest::newRow("card without a long line")
+        << Links{item(QStringLiteral("Goji berries\n500 g\n¥39.90"))} << QStringList{};
     QTest::newRow("text not trimmed") << Links{item(QStringLiteral("  Goji berries 500  "))}
                                       << QStringList{QStringLiteral("  Goji berries 500  ")};
     QTest::newRow("document order") << Links{item(QStringLiteral("zzzz zzzz zzzz zz")),

@@ -118,8 +118,7 @@ void TestHarvestEngine::noticeWhileBusyLeavesActivity()
     // Links but no titles, and an image that never arrives: the document-ready notice comes
     // while the engine is still busy, and nothing stops the load.
     server().setPage("/search", itemLinksPage(0, 1, "<a href='/shop'>a shop</a><img src='/never.png'>"));
-    server().setPage("/never.png",
-                      LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
+    server().setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
 
     window().search(QStringLiteral("tea"));
     QTRY_COMPARE_WITH_TIMEOUT(window().total(), totalText(0), LoadTimeoutMs);
@@ -172,8 +171,7 @@ void TestHarvestEngine::faultyPages()
     // A real search first, whose page stays loaded if the next one never becomes a document.
     server().setPage("/search", itemLinksPage(13, 13));
     window().search(QStringLiteral("goji"));
-    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && window().memo->lineCount() == 13,
-                             LoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && window().memo->lineCount() == 13, LoadTimeoutMs);
     window().status->setPanelText(StatusPanels::ActivityPanel, QString());
 
     server().setPage("/search", page);
@@ -191,7 +189,7 @@ void TestHarvestEngine::faultyPages()
 void TestHarvestEngine::neverFinishingPageCanBeQueriedAgain()
 {
     server().setPage("/search",
-                      LoopbackServer::Page{"<html><body>", "text/html", 200, LoopbackServer::Behaviour::StallHeaders});
+                     LoopbackServer::Page{"<html><body>", "text/html", 200, LoopbackServer::Behaviour::StallHeaders});
     window().search(QStringLiteral("tea"));
     QTRY_COMPARE_WITH_TIMEOUT(window().activity(), processingText(), LoadTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(server().requests().size(), 1, LoadTimeoutMs);
@@ -226,8 +224,7 @@ void TestHarvestEngine::listOutlastsTheStoppedLoad()
     // The first title stops the load (its image never comes); the engine's late word on that stop
     // must not empty the list.
     server().setPage("/search", itemLinksPage(1000, 1000, "<img src='/never.png'>"));
-    server().setPage("/never.png",
-                      LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
+    server().setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
     for (int i = 0; i < 4; ++i) {
         window().search(QStringLiteral("tea %1").arg(i));
         QTRY_COMPARE_WITH_TIMEOUT(window().memo->lineCount(), 1000, LoadTimeoutMs);
@@ -322,9 +319,9 @@ void TestHarvestEngine::linksRemovedDuringTheWalk()
     // walk reads the snapshot it started with; the removal brings a notice of its own, whose
     // harvest leaves the list as the page now is: empty.
     server().setPage("/search", itemLinksPage(1500, 1500,
-                                               "<script>document.addEventListener('DOMContentLoaded', function () {"
-                                               " setTimeout(function () { document.body.innerHTML = '<p>gone</p>'; },"
-                                               " 300); });</script>"));
+                                              "<script>document.addEventListener('DOMContentLoaded', function () {"
+                                              " setTimeout(function () { document.body.innerHTML = '<p>gone</p>'; },"
+                                              " 300); });</script>"));
     int mostLines = 0;
     connect(window().memo, &TitleMemo::changed, this,
             [&] { mostLines = std::max(mostLines, window().memo->lineCount()); });

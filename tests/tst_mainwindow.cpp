@@ -6,9 +6,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
-#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -120,8 +120,7 @@ void TestMainWindow::controls_data()
     QTest::newRow("Edit_SoftVer") << QStringLiteral("Edit_SoftVer") << QStringLiteral("1.0.20140401")
                                   << QRect(317, 82, 121, 27);
     QTest::newRow("Button2") << QStringLiteral("Button2") << QStringLiteral("软件更新") << QRect(414, 516, 75, 25);
-    QTest::newRow("Button4") << QStringLiteral("Button4") << QStringLiteral("淘宝卖家QQ群")
-                             << QRect(280, 516, 121, 25);
+    QTest::newRow("Button4") << QStringLiteral("Button4") << QStringLiteral("淘宝卖家QQ群") << QRect(280, 516, 121, 25);
 }
 
 void TestMainWindow::controls()
@@ -184,8 +183,8 @@ void TestMainWindow::accessibleNames_data()
 
     QTest::newRow("keyword") << QStringLiteral("Edit_Key") << QStringLiteral("请输入宝贝名称");
     QTest::newRow("list") << QStringLiteral("Memo1") << QStringLiteral("宝贝标题列表");
-    QTest::newRow("list's text, where the focus goes") << QStringLiteral("titlesPlainTextEdit")
-                                                       << QStringLiteral("宝贝标题列表");
+    QTest::newRow("list's text, where the focus goes")
+        << QStringLiteral("titlesPlainTextEdit") << QStringLiteral("宝贝标题列表");
     QTest::newRow("query") << QStringLiteral("Button3") << QStringLiteral("查询");
     QTest::newRow("exit") << QStringLiteral("Button1") << QStringLiteral("退出");
     QTest::newRow("update") << QStringLiteral("Button2") << QStringLiteral("软件更新");
@@ -246,10 +245,10 @@ void TestMainWindow::keyOnExitCloses()
 
 void TestMainWindow::tabOrder()
 {
-    const QStringList expected{QStringLiteral("Button2"), QStringLiteral("qt_tabwidget_tabbar"),
-                               QStringLiteral("Button3"), QStringLiteral("Edit_Key"),
-                               QStringLiteral("titlesPlainTextEdit"), QStringLiteral("Button4"),
-                               QStringLiteral("Button1")};
+    const QStringList expected{
+        QStringLiteral("Button2"),  QStringLiteral("qt_tabwidget_tabbar"), QStringLiteral("Button3"),
+        QStringLiteral("Edit_Key"), QStringLiteral("titlesPlainTextEdit"), QStringLiteral("Button4"),
+        QStringLiteral("Button1")};
     QStringList seen;
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -23,7 +23,6 @@ private slots:
     void navigateRefuses_data();
     void navigateRefuses();
     void hiddenPageNeverShows();
-
 };
 
 void TestSearch::queryAddress_data()
@@ -135,8 +134,8 @@ void TestSearch::pageNavigationPolicy_data()
     const QByteArray data = "data:text/html,<a href='item.htm?id=9'>reached through a data address</a>";
     QTest::newRow("main frame: file") << QByteArray("file:///etc/hostname") << false << QStringLiteral("stayed");
     QTest::newRow("main frame: data") << data << false << QStringLiteral("stayed");
-    QTest::newRow("main frame: custom scheme") << QByteArray("korvela-test://open") << false
-                                               << QStringLiteral("stayed");
+    QTest::newRow("main frame: custom scheme")
+        << QByteArray("korvela-test://open") << false << QStringLiteral("stayed");
     QTest::newRow("main frame: http") << QByteArray("/landed") << false << QStringLiteral("landed");
     QTest::newRow("main frame: about:blank") << QByteArray("about:blank") << false << QString();
     QTest::newRow("frame: file") << QByteArray("file:///etc/hostname") << true << QStringLiteral("blank");
@@ -158,7 +157,8 @@ void TestSearch::pageNavigationPolicy()
 var target = ")" + target + R"(";
 function report(what) { document.getElementById('result').textContent = 'navigation policy: ' + what; }
 document.addEventListener('DOMContentLoaded', function () {
-  if ()" + (inFrame ? "true" : "false") + R"() {
+  if ()" + (inFrame ? "true" : "false") +
+                                    R"() {
     var frame = document.createElement('iframe');
     frame.src = target;
     document.body.appendChild(frame);

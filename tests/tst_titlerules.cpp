@@ -50,13 +50,13 @@ void TestTitleRules::titleOfLinkText_data()
     QTest::newRow("16 units") << QString(16, u'a') << QString(16, u'a');
     QTest::newRow("16 Chinese") << QString(16, u'枸') << QString(16, u'枸');
     // One character outside the BMP is two code units.
-    QTest::newRow("8 surrogate pairs") << QString::fromUcs4(U"😀😀😀😀😀😀😀😀")
-                                       << QString::fromUcs4(U"😀😀😀😀😀😀😀😀");
+    QTest::newRow("8 surrogate pairs") << QString::fromUcs4(U"😀😀😀😀😀😀😀😀") << QString::fromUcs4(U"😀😀😀😀😀😀😀😀");
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("one line, taken as it stands")
         << QStringLiteral("  Goji  berries\t 500\u00a0g ") << QStringLiteral("  Goji  berries\t 500\u00a0g ");
     QTest::newRow("card: title, price, sales, place, service, shop")
-        << card + QStringLiteral("\n回头客1万+\n¥39.90\n3000+人付款\n宁夏 中卫\n包邮 7天无理由\n中宁枸杞旗舰店") << card;
+        << card + QStringLiteral("\n回头客1万+\n¥39.90\n3000+人付款\n宁夏 中卫\n包邮 7天无理由\n中宁枸杞旗舰店")
+        << card;
     QTest::newRow("short badge line before the title") << QStringLiteral("天猫\n") + card << card;
     QTest::newRow("CR LF") << QStringLiteral("天猫\r\n") + card + QStringLiteral("\r\n¥39.90") << card;
     QTest::newRow("lone CR") << QStringLiteral("天猫\r") + card << card;

@@ -35,8 +35,7 @@ void TestTodayPage::cardsDrawnAfterTheLoad()
 
     window().search(QStringLiteral("枸杞子"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && window().memo->lines() == titles,
-                             LoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && window().memo->lines() == titles, LoadTimeoutMs);
     QCOMPARE(window().total(), totalText(int(titles.size())));
     QVERIFY2(finishedBesideOtherList.isEmpty(), qPrintable(finishedBesideOtherList.join(u'\n')));
     // The cards really came after the load had ended.

@@ -20,27 +20,28 @@ void TestWallRules::wallKind_data()
     QTest::addColumn<WallKind>("kind");
 
     QTest::newRow("results page") << QStringLiteral("https://s.taobao.com/search?q=x") << false << WallKind::None;
-    QTest::newRow("same host, other letter case") << QStringLiteral("https://S.Taobao.com/search?q=x") << false
-                                                  << WallKind::None;
+    QTest::newRow("same host, other letter case")
+        << QStringLiteral("https://S.Taobao.com/search?q=x") << false << WallKind::None;
     QTest::newRow("login page on another host")
-        << QStringLiteral("https://login.taobao.com/havanaone/login/login.htm?bizName=taobao&redirectURL=https%3A%2F%2Fs."
-                          "taobao.com%2Fsearch")
+        << QStringLiteral(
+               "https://login.taobao.com/havanaone/login/login.htm?bizName=taobao&redirectURL=https%3A%2F%2Fs."
+               "taobao.com%2Fsearch")
         << false << WallKind::Login;
-    QTest::newRow("older login page")
-        << QStringLiteral("https://login.taobao.com/member/login.jhtml?redirectURL=x") << false << WallKind::Login;
-    QTest::newRow("login path on the search host") << QStringLiteral("https://s.taobao.com/login?x=1") << false
-                                                   << WallKind::Login;
-    QTest::newRow("other host, no login in path") << QStringLiteral("https://www.taobao.com/") << false
-                                                  << WallKind::Login;
-    QTest::newRow("login only in the query") << QStringLiteral("https://s.taobao.com/search?q=login") << false
-                                             << WallKind::None;
+    QTest::newRow("older login page") << QStringLiteral("https://login.taobao.com/member/login.jhtml?redirectURL=x")
+                                      << false << WallKind::Login;
+    QTest::newRow("login path on the search host")
+        << QStringLiteral("https://s.taobao.com/login?x=1") << false << WallKind::Login;
+    QTest::newRow("other host, no login in path")
+        << QStringLiteral("https://www.taobao.com/") << false << WallKind::Login;
+    QTest::newRow("login only in the query")
+        << QStringLiteral("https://s.taobao.com/search?q=login") << false << WallKind::None;
     QTest::newRow("verification page")
         << QStringLiteral("https://s.taobao.com/search/_____tmd_____/punish?x5secdata=abc&action=captcha") << false
         << WallKind::Verification;
     QTest::newRow("punish only") << QStringLiteral("https://s.taobao.com/punish?x=1") << false
                                  << WallKind::Verification;
-    QTest::newRow("verification frame on the results page") << QStringLiteral("https://s.taobao.com/search?q=x")
-                                                            << true << WallKind::Verification;
+    QTest::newRow("verification frame on the results page")
+        << QStringLiteral("https://s.taobao.com/search?q=x") << true << WallKind::Verification;
     QTest::newRow("blank page") << QStringLiteral("about:blank") << false << WallKind::None;
 }
 

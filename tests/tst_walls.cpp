@@ -68,8 +68,7 @@ void TestWalls::wallShownAndPassed_data()
     QTest::addColumn<WallKind>("kind");
     QTest::newRow("login page on another host") << WallFixture::Login << WallKind::Login;
     QTest::newRow("verification page") << WallFixture::VerificationPage << WallKind::Verification;
-    QTest::newRow("verification frame on the results page") << WallFixture::VerificationFrame
-                                                            << WallKind::Verification;
+    QTest::newRow("verification frame on the results page") << WallFixture::VerificationFrame << WallKind::Verification;
 }
 
 void TestWalls::wallShownAndPassed()
@@ -97,8 +96,7 @@ void TestWalls::wallShownAndPassed()
 
     clickPage(wall, 0.25);
 
-    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() &&
-                                 window().memo->lines() == titlesOf(sampleCards()),
+    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && window().memo->lines() == titlesOf(sampleCards()),
                              LoadTimeoutMs);
     QVERIFY(!wall->isVisible());
     QVERIFY(!window().browser->isViewLent());
@@ -166,8 +164,7 @@ void TestWalls::newQueryWhileTheWallIsOpen()
     serveSearchSite(server(), nullptr, WallFixture::None, sampleCards());
     window().search(QStringLiteral("枸杞子 特级"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() &&
-                                 window().memo->lines() == titlesOf(sampleCards()),
+    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && window().memo->lines() == titlesOf(sampleCards()),
                              LoadTimeoutMs);
     QVERIFY(!wall->isVisible());
     QVERIFY(!window().browser->isViewLent());

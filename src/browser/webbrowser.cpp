@@ -302,11 +302,11 @@ void WebBrowser::readLinks(bool atLoadEnd)
                               }
                               std::optional<Snapshot> snapshot;
                               if (result.typeId() == QMetaType::QString) {
-                                  const QJsonObject json =
-                                      QJsonDocument::fromJson(result.toString().toUtf8()).object();
+                                  const QJsonObject json = QJsonDocument::fromJson(result.toString().toUtf8()).object();
                                   if (json.value(QStringLiteral("links")).isArray()) {
-                                      snapshot = Snapshot{json.value(QStringLiteral("doc")).toString(),
-                                                          *linksFromJson(json.value(QStringLiteral("links")).toArray())};
+                                      snapshot =
+                                          Snapshot{json.value(QStringLiteral("doc")).toString(),
+                                                   *linksFromJson(json.value(QStringLiteral("links")).toArray())};
                                   }
                               }
                               self->takeSnapshot(snapshot, atLoadEnd);

@@ -92,8 +92,9 @@ void LoopbackServer::handleReadable(QTcpSocket *socket)
         case Behaviour::Stall:
             break;
         }
-        QByteArray response = "HTTP/1.1 " + QByteArray::number(page.status) + " X\r\nContent-Type: " +
-                              page.contentType + "\r\nCache-Control: no-store\r\n" + page.headers;
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(page.status) +
+                              " X\r\nContent-Type: " + page.contentType + "\r\nCache-Control: no-store\r\n" +
+                              page.headers;
         if (page.behaviour == Behaviour::Stall) {
             // Promise more than is sent, so the load never ends.
             response += "Content-Length: " + QByteArray::number(page.body.size() + 1000000) + "\r\n\r\n";
