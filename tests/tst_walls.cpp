@@ -20,7 +20,7 @@ private slots:
     void wallShownAndPassed();
     void closingTheWallFirst_data();
     void closingTheWallFirst();
-    void popupFromTheWallWindowOpensNothing();
+    void touchedWallPageOpensNothingNorHoldsTheNextQuery();
     void newQueryWhileTheWallIsOpen();
 
 private:
@@ -134,7 +134,7 @@ void TestWalls::closingTheWallFirst()
     QVERIFY(wall->isVisible());
 }
 
-void TestWalls::popupFromTheWallWindowOpensNothing()
+void TestWalls::touchedWallPageOpensNothingNorHoldsTheNextQuery()
 {
     serveSearchSite(server(), m_loginServer.get(), WallFixture::Login, sampleCards());
     window().search(QStringLiteral("枸杞子"));
@@ -151,6 +151,12 @@ void TestWalls::popupFromTheWallWindowOpensNothing()
     QVERIFY(!m_loginServer->requests().contains("/popup"));
     QVERIFY(wall->isVisible());
     QCOMPARE(window().activity(), wallText(WallKind::Login));
+
+    // The user has touched the page, which now asks before it is left: the next query goes through.
+    server().clearRequests();
+    window().search(QStringLiteral("枸杞子 特级"));
+    QTRY_VERIFY_WITH_TIMEOUT(!server().requests().isEmpty(), LoadTimeoutMs);
+    QVERIFY(waitForWall(WallKind::Login));
 }
 
 void TestWalls::newQueryWhileTheWallIsOpen()

@@ -225,6 +225,7 @@ QByteArray loginPage(const QByteArray &passAddress)
 {
     return R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>淘宝网 - 登录</title>)" + TwoHalvesStyle +
            R"(</head><body><button id="pass">登录</button><button id="popup">免费注册</button><script>
+window.addEventListener('beforeunload', function (e) { e.preventDefault(); e.returnValue = 'stay'; });
 document.getElementById('pass').addEventListener('click', function () {
   var back = new URLSearchParams(location.search).get('redirectURL');
   location.href = ')" +

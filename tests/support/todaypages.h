@@ -47,7 +47,7 @@ QByteArray wallJson();
 // Its right half asks for a pop-up window.
 QByteArray punishPage();
 // A login page whose left half logs in through passAddress (given the page's redirectURL as
-// "to"), and whose right half asks for a pop-up window.
+// "to"), and whose right half asks for a pop-up window. Once touched, it asks before it is left.
 QByteArray loginPage(const QByteArray &passAddress);
 
 // The search site on server (the search host) and, for the login wall, loginServer (another
