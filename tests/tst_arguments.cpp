@@ -34,8 +34,9 @@ void TestArguments::optionsTakeNoEffect()
 
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
-    const QStringList options{QStringLiteral("--remote-debugging-port=%1").arg(port), QStringLiteral("-stylesheet"),
-                              sheet};
+    // Qt's own option, then the engine's, which follow "--webEngineArgs".
+    const QStringList options{QStringLiteral("-stylesheet"), sheet, QStringLiteral("--webEngineArgs"),
+                              QStringLiteral("--remote-debugging-port=%1").arg(port)};
     program.start(QStringLiteral(KORVELA_PROGRAM), options);
     QVERIFY(program.waitForStarted(10000));
 
