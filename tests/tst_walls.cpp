@@ -58,6 +58,15 @@ void TestWalls::clickPage(WallWindow *wall, double x)
 {
     auto *view = wall->findChild<QWebEngineView *>();
     QVERIFY(view);
+    // The page learns its new size from the renderer a little later; a click before would miss.
+    const auto pageWidth = std::make_shared<int>(-1);
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 view->page()->runJavaScript(
+                                     QStringLiteral("window.innerWidth"),
+                                     [pageWidth](const QVariant &width) { *pageWidth = width.toInt(); });
+                                 return *pageWidth == view->width();
+                             }()),
+                             LoadTimeoutMs);
     QWidget *target = view->focusProxy() ? view->focusProxy() : view;
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(int(target->width() * x), target->height() / 2));
 }
