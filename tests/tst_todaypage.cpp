@@ -15,6 +15,8 @@ private slots:
     void cardsDrawnAfterTheLoad();
     void pageWithoutResultsFinishesOnceSettled();
     void laterDrawingIsFollowed();
+    void sameDocumentNavigationsKeepTheSearch_data();
+    void sameDocumentNavigationsKeepTheSearch();
     void forgedReadyReportsRaiseNoHarvest();
     void linkChangeNoticesAreCoalesced();
 };
@@ -85,6 +87,44 @@ document.addEventListener('DOMContentLoaded', function () {
     QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
     QCOMPARE(window().memo->lines().constLast(), QStringLiteral("Goji berries, dried, lot number 5"));
     QCOMPARE(window().total(), totalText(5));
+}
+
+void TestTodayPage::sameDocumentNavigationsKeepTheSearch_data()
+{
+    QTest::addColumn<bool>("draws");
+    QTest::newRow("then draws results") << true;
+    QTest::newRow("then draws none") << false;
+}
+
+void TestTodayPage::sameDocumentNavigationsKeepTheSearch()
+{
+    QFETCH(bool, draws);
+    // Pages that keep their state in the address move within the document before they draw.
+    server().setPage("/search", R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<div id="list"></div><script>
+document.addEventListener('DOMContentLoaded', function () {
+  history.pushState({ page: 1 }, '', location.pathname + location.search + '&page=1');
+  setTimeout(function () { location.hash = '#list'; }, 100);
+  setTimeout(function () {
+    history.replaceState({ page: 1 }, '', location.pathname + '?q=tea&page=1#top');
+    if ()" + QByteArray(draws ? "true" : "false") +
+                                    R"() {
+      var a = document.createElement('a');
+      a.href = '//item.taobao.com/item.htm?id=7';
+      a.textContent = 'Goji berries drawn after a pushState';
+      document.getElementById('list').appendChild(a);
+    }
+  }, 400);
+});
+</script></body></html>)");
+    window().search(QStringLiteral("tea"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    const QStringList expected =
+        draws ? QStringList{QStringLiteral("Goji berries drawn after a pushState")} : QStringList{};
+    QCOMPARE(window().memo->lines(), expected);
+    QCOMPARE(window().total(), totalText(int(expected.size())));
+    QVERIFY(!window().browser->Busy());
 }
 
 void TestTodayPage::forgedReadyReportsRaiseNoHarvest()
