@@ -22,7 +22,7 @@ Q_LOGGING_CATEGORY(lcBrowser, "korvela.browser", QtWarningMsg)
 namespace {
 const QUrl BlankUrl(QStringLiteral("about:blank"));
 
-std::optional<QVector<LinkRecord>> linksFromJson(const QJsonArray &pairs)
+QVector<LinkRecord> linksFromJson(const QJsonArray &pairs)
 {
     QVector<LinkRecord> links;
     links.reserve(pairs.size());
@@ -139,14 +139,19 @@ void WebBrowser::leaveDocument()
     // one's: a walk over them would list old titles and stop the new load at the first.
     m_links.reset();
     ++m_readGeneration;
+    switchDocument(QString());
+    m_verificationFrameSeen = false;
+    m_watchTimer.stop();
+}
+
+void WebBrowser::switchDocument(const QString &document)
+{
     if (!m_document.isEmpty()) {
         m_staleDocuments.insert(m_document);
     }
-    m_document.clear();
+    m_document = document;
     m_readySeen = false;
     m_watching = false;
-    m_verificationFrameSeen = false;
-    m_watchTimer.stop();
     m_changeNoticeTimer.stop();
     m_sinceChangeNotice.invalidate();
 }
@@ -214,14 +219,7 @@ bool WebBrowser::adoptDocument(const QString &document)
         return false;
     }
     if (document != m_document) {
-        if (!m_document.isEmpty()) {
-            m_staleDocuments.insert(m_document);
-        }
-        m_document = document;
-        m_readySeen = false;
-        m_watching = false;
-        m_changeNoticeTimer.stop();
-        m_sinceChangeNotice.invalidate();
+        switchDocument(document);
     }
     return true;
 }
@@ -300,17 +298,21 @@ void WebBrowser::readLinks(bool atLoadEnd)
                               if (!self || self->m_readGeneration != generation) {
                                   return;
                               }
-                              std::optional<Snapshot> snapshot;
-                              if (result.typeId() == QMetaType::QString) {
-                                  const QJsonObject json = QJsonDocument::fromJson(result.toString().toUtf8()).object();
-                                  if (json.value(QStringLiteral("links")).isArray()) {
-                                      snapshot =
-                                          Snapshot{json.value(QStringLiteral("doc")).toString(),
-                                                   *linksFromJson(json.value(QStringLiteral("links")).toArray())};
-                                  }
-                              }
-                              self->takeSnapshot(snapshot, atLoadEnd);
+                              self->takeSnapshot(snapshotOf(result), atLoadEnd);
                           });
+}
+
+std::optional<WebBrowser::Snapshot> WebBrowser::snapshotOf(const QVariant &result)
+{
+    if (result.typeId() != QMetaType::QString) {
+        return std::nullopt;
+    }
+    const QJsonObject json = QJsonDocument::fromJson(result.toString().toUtf8()).object();
+    if (!json.value(QStringLiteral("links")).isArray()) {
+        return std::nullopt;
+    }
+    return Snapshot{json.value(QStringLiteral("doc")).toString(),
+                    linksFromJson(json.value(QStringLiteral("links")).toArray())};
 }
 
 void WebBrowser::takeSnapshot(const std::optional<Snapshot> &snapshot, bool atLoadEnd)

@@ -100,9 +100,13 @@ private:
     void handleSettled();
     void handleWatchTime();
     void leaveDocument();
+    // The document of the current search is now document (none when empty); the one before is stale.
+    void switchDocument(const QString &document);
     void endWatch();
     bool adoptDocument(const QString &document);
     void readLinks(bool atLoadEnd = false);
+    // The snapshot in a links script's answer; none when the answer is not one.
+    static std::optional<Snapshot> snapshotOf(const QVariant &result);
     void takeSnapshot(const std::optional<Snapshot> &snapshot, bool atLoadEnd);
     void setViewInput(bool enabled);
     const LinkRecord &link(int index) const;

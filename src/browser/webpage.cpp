@@ -109,20 +109,22 @@ bool WebPage::isNavigationAllowed(const QUrl &url)
     return scheme == u"http" || scheme == u"https" || url == QUrl(QStringLiteral("about:blank"));
 }
 
-QString WebPage::linksScript()
+const QString &WebPage::linksScript()
 {
     // One JSON text crosses from the renderer far faster than as many values as there are links.
-    return QStringLiteral(
+    static const QString script = QStringLiteral(
         "(function () {"
         "  var links = document.links, pairs = new Array(links.length);"
         "  for (var i = 0; i < links.length; ++i) { pairs[i] = [String(links[i].href), String(links[i].innerText)]; }"
         "  return JSON.stringify({ doc: String(window.korvelaDocument || ''), links: pairs });"
         "})()");
+    return script;
 }
 
-QString WebPage::endWatchScript()
+const QString &WebPage::endWatchScript()
 {
-    return QStringLiteral("window.korvelaObserver && window.korvelaObserver.disconnect();");
+    static const QString script = QStringLiteral("window.korvelaObserver && window.korvelaObserver.disconnect();");
+    return script;
 }
 
 void WebPage::installWatchScript()

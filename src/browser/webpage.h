@@ -19,9 +19,9 @@ public:
 
     // Run in the isolated world: every link of the current document with the document's id, as JSON
     // {"doc": id, "links": [[href, innerText], ...]}. The id is empty where our script never ran.
-    static QString linksScript();
+    static const QString &linksScript();
     // Run in the isolated world: the current document's link watch ends.
-    static QString endWatchScript();
+    static const QString &endWatchScript();
 
 signals:
     // Reports of our script, each with the id of the document it runs in. Only our script knows
