@@ -1,92 +1,20 @@
-// The harvest walk against recording stand-ins for the browser and the list: the rules, the
-// failures, and what handlers running inside the walk may do to it.
+// The harvest rules and how a harvest is shown, against recording stand-ins for the list, the
+// status bar and the browser.
+#include "fakes.h"
 #include "searchaddress.h"
 #include "searchdriver.h"
+#include "searchsession.h"
 #include "titlerules.h"
 
 #include <QTest>
 
-#include <functional>
-#include <stdexcept>
-
 namespace {
-using Links = QList<LinkRecord>;
+using Links = QVector<LinkRecord>;
 
 LinkRecord item(const QString &text, int id = 1)
 {
     return {QStringLiteral("https://item.taobao.com/item.htm?id=%1").arg(id), text};
 }
-
-class FakeBrowser final : public BrowserControl
-{
-public:
-    void Navigate(const QString &address) override { navigations.append(address); }
-    bool Busy() const override
-    {
-        if (busyFails) {
-            throw std::runtime_error("busy unreadable");
-        }
-        return busy;
-    }
-    int linksLength() const override
-    {
-        if (!hasDocument) {
-            throw std::runtime_error("no document");
-        }
-        return int(links.size());
-    }
-    QString linkHref(int index) const override { return at(index).href; }
-    QString linkInnerText(int index) const override { return at(index).innerText; }
-
-    const LinkRecord &at(int index) const
-    {
-        if (!hasDocument || index < 0 || index >= links.size()) {
-            throw std::runtime_error("no such link");
-        }
-        return links.at(index);
-    }
-
-    Links links;
-    bool hasDocument = true;
-    bool busy = false;
-    bool busyFails = false;
-    QStringList navigations;
-};
-
-class FakeList final : public TitleList
-{
-public:
-    void clear() override { lines.clear(); }
-    int lineCount() const override { return int(lines.size()); }
-    int findLine(const QString &text) const override
-    {
-        for (int i = 0; i < lines.size(); ++i) {
-            if (lines.at(i).compare(text, Qt::CaseInsensitive) == 0) {
-                return i;
-            }
-        }
-        return -1;
-    }
-    void appendLine(const QString &text) override
-    {
-        lines.append(text);
-        if (onChange) {
-            onChange();
-        }
-    }
-    void scrollToTop() override { ++scrolls; }
-
-    QStringList lines;
-    int scrolls = 0;
-    std::function<void()> onChange;
-};
-
-class FakeStatus final : public StatusPanels
-{
-public:
-    void setPanelText(Panel panel, const QString &text) override { texts[panel] = text; }
-    QString texts[2];
-};
 } // namespace
 
 class TestHarvest : public QObject
@@ -94,43 +22,10 @@ class TestHarvest : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void rules_data();
     void rules();
-    void busyLeavesActivityAndScroll();
-    void missingDocument();
-    void failedWalkKeepsTitlesAndTotal();
-    void linksVanishMidWalk();
-    void nestedHarvestMidWalk();
-    void userTypesUpcomingTitleMidWalk();
-    void busyReadFailurePropagates();
     void queryClearsAndNavigatesBlankFirst();
-
-private:
-    void harvest(const std::function<void(int)> &duringLink = {});
-
-    FakeBrowser m_browser;
-    FakeList m_list;
-    FakeStatus m_status;
 };
-
-void TestHarvest::init()
-{
-    m_browser = FakeBrowser();
-    m_list = FakeList();
-    m_status = FakeStatus();
-}
-
-void TestHarvest::harvest(const std::function<void(int)> &duringLink)
-{
-    int index = 0;
-    harvestTitles(m_browser, m_list, m_status, [&] {
-        if (duringLink) {
-            duringLink(index);
-        }
-        ++index;
-    });
-}
 
 void TestHarvest::rules_data()
 {
@@ -169,124 +64,39 @@ void TestHarvest::rules()
 {
     QFETCH(Links, links);
     QFETCH(QStringList, titles);
-    m_browser.links = links;
-    m_list.lines = QStringList{QStringLiteral("left over from an earlier search")};
+    QCOMPARE(titlesOfLinks(links), titles);
 
-    harvest();
-
-    QCOMPARE(m_list.lines, titles);
-    QCOMPARE(m_status.texts[StatusPanels::TotalPanel], totalText(int(titles.size())));
-    QCOMPARE(m_status.texts[StatusPanels::ActivityPanel], finishedText());
-    QCOMPARE(m_list.scrolls, 1);
-}
-
-void TestHarvest::busyLeavesActivityAndScroll()
-{
-    m_browser.links = {item(QStringLiteral("Goji berries 500 g"))};
-    m_browser.busy = true;
-    m_status.texts[StatusPanels::ActivityPanel] = processingText();
-
-    harvest();
-
-    QCOMPARE(m_list.lines.size(), 1);
-    QCOMPARE(m_status.texts[StatusPanels::TotalPanel], QStringLiteral("共[1条]"));
-    QCOMPARE(m_status.texts[StatusPanels::ActivityPanel], processingText());
-    QCOMPARE(m_list.scrolls, 0);
-}
-
-void TestHarvest::missingDocument()
-{
-    m_browser.hasDocument = false;
-    m_list.lines = QStringList{QStringLiteral("left over from an earlier search")};
-    m_status.texts[StatusPanels::TotalPanel] = QStringLiteral("共[1条]");
-
-    harvest();
-
-    QVERIFY(m_list.lines.isEmpty());
-    QCOMPARE(m_status.texts[StatusPanels::TotalPanel], QStringLiteral("共[0条]"));
-    QCOMPARE(m_status.texts[StatusPanels::ActivityPanel], finishedText());
-}
-
-void TestHarvest::failedWalkKeepsTitlesAndTotal()
-{
-    m_browser.links = {item(QStringLiteral("Goji berries 500 g"), 1), item(QStringLiteral("Goji berries 250 g"), 2)};
-    m_status.texts[StatusPanels::TotalPanel] = QStringLiteral("共[40条]");
-    harvest([&](int index) {
-        if (index == 0) {
-            m_browser.hasDocument = false;
-        }
-    });
-    QCOMPARE(m_list.lines, QStringList{QStringLiteral("Goji berries 500 g")});
-    QCOMPARE(m_status.texts[StatusPanels::TotalPanel], QStringLiteral("共[1条]"));
-}
-
-void TestHarvest::linksVanishMidWalk()
-{
-    for (int i = 0; i < 6; ++i) {
-        m_browser.links.append(item(QStringLiteral("Goji berries lot %1 of six").arg(i), i));
-    }
-    harvest([&](int index) {
-        if (index == 2) {
-            m_browser.links.resize(2);
-        }
-    });
-    QCOMPARE(m_list.lines.size(), 3);
-    QCOMPARE(m_status.texts[StatusPanels::TotalPanel], QStringLiteral("共[3条]"));
-}
-
-void TestHarvest::nestedHarvestMidWalk()
-{
-    QStringList expected;
-    for (int i = 0; i < 5; ++i) {
-        m_browser.links.append(item(QStringLiteral("Goji berries lot %1 of five").arg(i), i));
-        expected.append(m_browser.links.last().innerText);
-    }
-    bool nested = false;
-    harvest([&](int index) {
-        if (index == 2 && !nested) {
-            nested = true;
-            harvestTitles(m_browser, m_list, m_status, [] {});
-        }
-    });
-    QVERIFY(nested);
-    QCOMPARE(m_list.lines, expected);
-    QCOMPARE(m_status.texts[StatusPanels::TotalPanel], QStringLiteral("共[5条]"));
-}
-
-void TestHarvest::userTypesUpcomingTitleMidWalk()
-{
-    m_browser.links = {item(QStringLiteral("Goji berries 500 g"), 1), item(QStringLiteral("Goji berries 250 g"), 2)};
-    harvest([&](int index) {
-        if (index == 0) {
-            m_list.lines.append(QStringLiteral("GOJI BERRIES 250 G"));
-        }
-    });
-    QCOMPARE(m_list.lines, (QStringList{QStringLiteral("Goji berries 500 g"), QStringLiteral("GOJI BERRIES 250 G")}));
-}
-
-void TestHarvest::busyReadFailurePropagates()
-{
-    m_browser.links = {item(QStringLiteral("Goji berries 500 g"))};
-    m_browser.busyFails = true;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, harvest());
-    QCOMPARE(m_status.texts[StatusPanels::TotalPanel], QStringLiteral("共[1条]"));
-    QVERIFY(m_status.texts[StatusPanels::ActivityPanel].isEmpty());
-    QCOMPARE(m_list.scrolls, 0);
+    // Shown: the list holds the titles alone and the total counts them.
+    FakeList list;
+    FakeStatus status;
+    list.lines = QStringList{QStringLiteral("left over from an earlier search")};
+    int notices = 0;
+    list.onChange = [&] { ++notices; };
+    listTitles(list, status, titlesOfLinks(links));
+    QCOMPARE(list.lines, titles);
+    QCOMPARE(notices, titles.size());
+    QCOMPARE(status.texts[StatusPanels::TotalPanel], totalText(int(titles.size())));
+    QVERIFY(status.texts[StatusPanels::ActivityPanel].isEmpty());
 }
 
 void TestHarvest::queryClearsAndNavigatesBlankFirst()
 {
-    m_list.lines = QStringList{QStringLiteral("left over from an earlier search")};
+    FakeBrowser browser;
+    FakeClock clock;
+    SearchSession search(browser, clock);
+    FakeList list;
+    list.lines = QStringList{QStringLiteral("left over from an earlier search")};
     int notices = 0;
-    m_list.onChange = [&] { ++notices; };
+    list.onChange = [&] { ++notices; };
 
-    runQuery(m_browser, m_list, QStringLiteral("127.0.0.1:8"), QStringLiteral("a&b"));
+    runQuery(search, list, QStringLiteral("127.0.0.1:8"), QStringLiteral("a&b"));
 
-    QVERIFY(m_list.lines.isEmpty());
+    QVERIFY(list.lines.isEmpty());
     QCOMPARE(notices, 0);
-    QCOMPARE(m_browser.navigations,
+    QCOMPARE(browser.navigations,
              (QStringList{QStringLiteral("about:blank"),
                           buildSearchAddress(QStringLiteral("127.0.0.1:8"), QStringLiteral("a&b"))}));
+    QVERIFY(search.Busy());
 }
 
 QTEST_GUILESS_MAIN(TestHarvest)

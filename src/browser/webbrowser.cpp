@@ -1,6 +1,7 @@
 #include "webbrowser.h"
 
 #include "browsererror.h"
+#include "searchaddress.h"
 #include "webpage.h"
 
 #include <QChildEvent>
@@ -9,7 +10,7 @@
 #include <QJsonObject>
 #include <QLayout>
 #include <QLoggingCategory>
-#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
@@ -20,17 +21,56 @@
 Q_LOGGING_CATEGORY(lcBrowser, "korvela.browser", QtWarningMsg)
 
 namespace {
-const QUrl BlankUrl(QStringLiteral("about:blank"));
+// net::ERR_ABORTED: the load gave way to another navigation or a stop.
+constexpr int AbortedError = -3;
 
-QVector<LinkRecord> linksFromJson(const QJsonArray &pairs)
+bool isBlank(const QUrl &url)
 {
-    QVector<LinkRecord> links;
-    links.reserve(pairs.size());
+    return url == QUrl(blankAddress());
+}
+
+std::optional<LinkSnapshot> snapshotOf(const QVariant &result)
+{
+    if (result.typeId() != QMetaType::QString) {
+        return std::nullopt;
+    }
+    const QJsonObject json = QJsonDocument::fromJson(result.toString().toUtf8()).object();
+    if (!json.value(QStringLiteral("links")).isArray()) {
+        return std::nullopt;
+    }
+    const QJsonArray pairs = json.value(QStringLiteral("links")).toArray();
+    LinkSnapshot snapshot{json.value(QStringLiteral("doc")).toString(), {}};
+    snapshot.links.reserve(pairs.size());
     for (const QJsonValue &pair : pairs) {
         const QJsonArray fields = pair.toArray();
-        links.append({fields.at(0).toString(), fields.at(1).toString()});
+        snapshot.links.append({fields.at(0).toString(), fields.at(1).toString()});
     }
-    return links;
+    return snapshot;
+}
+
+LoadEnd loadEndOf(const QWebEngineLoadingInfo &info)
+{
+    LoadEnd end{info.url()};
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        end.outcome = LoadEnd::Outcome::Succeeded;
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        end.outcome = LoadEnd::Outcome::Stopped;
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            end.outcome = LoadEnd::Outcome::HttpError;
+            end.httpStatus = info.errorCode();
+        } else if (info.errorCode() == AbortedError) {
+            end.outcome = LoadEnd::Outcome::Stopped;
+        } else {
+            end.outcome = LoadEnd::Outcome::NoAnswer;
+        }
+        break;
+    }
+    return end;
 }
 } // namespace
 
@@ -57,29 +97,51 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view.get());
 
-    m_settleTimer.setSingleShot(true);
-    m_settleTimer.setInterval(SettleMs);
-    connect(&m_settleTimer, &QTimer::timeout, this, &WebBrowser::handleSettled);
-    m_watchTimer.setSingleShot(true);
-    m_watchTimer.setInterval(WatchMs);
-    connect(&m_watchTimer, &QTimer::timeout, this, &WebBrowser::handleWatchTime);
-    m_changeNoticeTimer.setSingleShot(true);
-    connect(&m_changeNoticeTimer, &QTimer::timeout, this, [this] {
-        m_sinceChangeNotice.restart();
-        readLinks();
-    });
-
     connect(m_page.get(), &QWebEnginePage::loadingChanged, this, &WebBrowser::handleLoadingChanged);
-    connect(m_page.get(), &WebPage::documentReady, this, &WebBrowser::handleDocumentReady);
-    connect(m_page.get(), &WebPage::linksChanged, this, &WebBrowser::handleLinksChanged);
-    connect(m_page.get(), &WebPage::verificationFrameRequested, this, [this] { m_verificationFrameSeen = true; });
-    connect(m_page.get(), &WebPage::newWindowRequested, this, &WebBrowser::NewWindow2);
+    connect(m_page.get(), &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        if (!isBlank(url)) {
+            post([url](BrowserEvents *events) { events->addressChanged(url); });
+        }
+    });
+    connect(m_page.get(), &WebPage::documentCreated, this, [this](const QString &document) {
+        post([document](BrowserEvents *events) { events->documentCreated(document); });
+    });
+    connect(m_page.get(), &WebPage::documentReady, this, [this](const QString &document) {
+        post([document](BrowserEvents *events) { events->documentReady(document); });
+    });
+    connect(m_page.get(), &WebPage::linksChanged, this, [this](const QString &document) {
+        post([document](BrowserEvents *events) { events->linksChanged(document); });
+    });
+    connect(m_page.get(), &WebPage::verificationFrameRequested, this,
+            [this] { post([](BrowserEvents *events) { events->verificationFrameSeen(); }); });
+    connect(m_page.get(), &QWebEnginePage::renderProcessTerminated, this,
+            [this] { post([](BrowserEvents *events) { events->rendererGone(); }); });
+    connect(m_page.get(), &WebPage::newWindowRequested, this, [this](bool *cancel) {
+        if (m_events) {
+            m_events->newWindowRequested(cancel);
+        }
+    });
 }
 
 WebBrowser::~WebBrowser()
 {
-    // The page answers its pending script calls as it goes; none of those answers may reach us.
-    ++m_readGeneration;
+    // The page answers its pending script calls as it goes; none of those answers may reach anyone.
+    m_events = nullptr;
+    m_page->disconnect(this);
+}
+
+template <typename Report> void WebBrowser::post(Report report)
+{
+    QTimer::singleShot(0, this, [this, report] {
+        if (m_events) {
+            report(m_events);
+        }
+    });
+}
+
+void WebBrowser::setEvents(BrowserEvents *events)
+{
+    m_events = events;
 }
 
 bool WebBrowser::eventFilter(QObject *watched, QEvent *event)
@@ -94,253 +156,71 @@ bool WebBrowser::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void WebBrowser::setState(LoadState state)
-{
-    m_state = state;
-    if (state != LoadState::Settling) {
-        m_settleTimer.stop();
-    }
-}
-
-bool WebBrowser::Busy() const
-{
-    switch (m_state) {
-    case LoadState::Navigating:
-    case LoadState::Loading:
-    case LoadState::Settling:
-    case LoadState::Wall:
-        return true;
-    case LoadState::Idle:
-    case LoadState::Done:
-        break;
-    }
-    return false;
-}
-
 void WebBrowser::Navigate(const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || !WebPage::isNavigationAllowed(url)) {
         throw BrowserError("address refused");
     }
-    leaveDocument();
     m_target = url;
-    if (url != BlankUrl) {
-        m_searchAddress = url;
-    }
-    // Busy from this moment: the engine reports the start of the load only later.
-    setState(LoadState::Navigating);
+    // The page may ask before it is left; this leaving is the program's own.
+    m_page->setProgramLeaving(true);
     m_page->load(url);
-}
-
-void WebBrowser::leaveDocument()
-{
-    // Links read, or still being read, from the document being left must not pass for the next
-    // one's: a walk over them would list old titles and stop the new load at the first.
-    m_links.reset();
-    ++m_readGeneration;
-    switchDocument(QString());
-    m_verificationFrameSeen = false;
-    m_watchTimer.stop();
-}
-
-void WebBrowser::switchDocument(const QString &document)
-{
-    if (!m_document.isEmpty()) {
-        m_staleDocuments.insert(m_document);
-    }
-    m_document = document;
-    m_readySeen = false;
-    m_watching = false;
-    m_changeNoticeTimer.stop();
-    m_sinceChangeNotice.invalidate();
 }
 
 void WebBrowser::Stop()
 {
     m_page->triggerAction(QWebEnginePage::Stop);
-    // The engine reports the end of a stopped load only later; the load is over now.
-    if (Busy()) {
-        setState(LoadState::Done);
-    }
-}
-
-void WebBrowser::abandonSearch()
-{
-    m_page->triggerAction(QWebEnginePage::Stop);
-    ++m_readGeneration;
-    m_watchTimer.stop();
-    endWatch();
-    setState(LoadState::Idle);
 }
 
 void WebBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
 {
-    const bool blank = info.url() == BlankUrl;
-    qCDebug(lcBrowser) << "load" << info.status() << info.url() << int(m_state);
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-        // The blank page each query passes first is no load of the search; a blank page the page
-        // itself goes to is.
-        if (blank && m_state == LoadState::Navigating && m_target != BlankUrl) {
-            return;
-        }
-        m_loadUrl = info.url();
-        m_links.reset();
-        ++m_readGeneration;
-        m_verificationFrameSeen = false;
-        m_watchTimer.stop();
-        setState(LoadState::Loading);
-        emit DownloadBegin();
+    qCDebug(lcBrowser) << "load" << info.status() << info.url() << info.errorDomain() << info.errorCode();
+    const bool started = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    if (started && info.url() == m_target) {
+        // The question before leaving, if any, has been asked and answered.
+        m_page->setProgramLeaving(false);
+    }
+    // The blank page is the program's own step between pages, never a page of a search.
+    if (isBlank(info.url())) {
         return;
     }
-    // A load that ends before the engine said it started is the end of the document being left,
-    // or of the blank step, as is a blank end while the page is elsewhere; a given-up search
-    // reports nothing more.
-    const bool blankStepEnded = blank && m_loadUrl != BlankUrl && m_page->url() != BlankUrl;
-    if (m_state == LoadState::Navigating || m_state == LoadState::Idle || blankStepEnded) {
-        return;
-    }
-    if (m_state == LoadState::Loading) {
-        setState(LoadState::Settling);
-        m_settleTimer.start();
-    }
-    m_watchTimeOver = false;
-    m_watchTimer.start();
-    readLinks(true);
-}
-
-bool WebBrowser::adoptDocument(const QString &document)
-{
-    if (document.isEmpty()) {
-        // A document our script never ran in (an error page): it has no links of an earlier search.
-        return true;
-    }
-    if (m_staleDocuments.contains(document)) {
-        return false;
-    }
-    if (document != m_document) {
-        switchDocument(document);
-    }
-    return true;
-}
-
-void WebBrowser::handleDocumentReady(const QString &document)
-{
-    // One ready per document; the watch starts with it, not while the document is still parsed.
-    if (!adoptDocument(document) || m_readySeen || m_state == LoadState::Idle) {
-        return;
-    }
-    m_readySeen = true;
-    m_watching = true;
-    readLinks();
-}
-
-void WebBrowser::handleLinksChanged(const QString &document)
-{
-    if (!m_watching || document != m_document) {
-        return;
-    }
-    if (m_state == LoadState::Settling) {
-        m_settleTimer.start();
-    }
-    if (m_changeNoticeTimer.isActive()) {
-        return;
-    }
-    if (!m_sinceChangeNotice.isValid() || m_sinceChangeNotice.elapsed() >= ChangeNoticeMs) {
-        m_sinceChangeNotice.restart();
-        readLinks();
+    if (started) {
+        const QUrl url = info.url();
+        post([url](BrowserEvents *events) { events->loadStarted(url); });
     } else {
-        m_changeNoticeTimer.start(int(ChangeNoticeMs - m_sinceChangeNotice.elapsed()));
+        const LoadEnd end = loadEndOf(info);
+        post([end](BrowserEvents *events) { events->loadEnded(end); });
     }
 }
 
-void WebBrowser::handleSettled()
+void WebBrowser::readLinks(quint64 readId)
 {
-    if (m_state != LoadState::Settling) {
-        return;
-    }
-    const WallKind kind = wallKindOf(m_page->url(), m_searchAddress, m_verificationFrameSeen);
-    if (kind != WallKind::None) {
-        setState(LoadState::Wall);
-        emit WallDetected(kind);
-        return;
-    }
-    setState(LoadState::Done);
-    // One more harvest, now that the browser is idle, shows the search as finished.
-    readLinks();
-}
-
-void WebBrowser::handleWatchTime()
-{
-    m_watchTimeOver = true;
-    // A user may take minutes to pass a wall shown in its window.
-    if (m_viewLent) {
-        return;
-    }
-    handleSettled();
-    endWatch();
-}
-
-void WebBrowser::endWatch()
-{
-    m_watching = false;
-    m_changeNoticeTimer.stop();
-    m_page->runJavaScript(WebPage::endWatchScript(), QWebEngineScript::ApplicationWorld);
-}
-
-void WebBrowser::readLinks(bool atLoadEnd)
-{
-    emit linksReadStarted();
-    QPointer<WebBrowser> self(this);
-    const quint64 generation = m_readGeneration;
     m_page->runJavaScript(WebPage::linksScript(), QWebEngineScript::ApplicationWorld,
-                          [self, generation, atLoadEnd](const QVariant &result) {
-                              if (!self || self->m_readGeneration != generation) {
+                          [this, readId](const QVariant &result) {
+                              if (!m_events) {
                                   return;
                               }
-                              self->takeSnapshot(snapshotOf(result), atLoadEnd);
+                              const std::optional<LinkSnapshot> snapshot = snapshotOf(result);
+                              post([readId, snapshot](BrowserEvents *events) { events->linksRead(readId, snapshot); });
                           });
 }
 
-std::optional<WebBrowser::Snapshot> WebBrowser::snapshotOf(const QVariant &result)
+QUrl WebBrowser::currentUrl() const
 {
-    if (result.typeId() != QMetaType::QString) {
-        return std::nullopt;
-    }
-    const QJsonObject json = QJsonDocument::fromJson(result.toString().toUtf8()).object();
-    if (!json.value(QStringLiteral("links")).isArray()) {
-        return std::nullopt;
-    }
-    return Snapshot{json.value(QStringLiteral("doc")).toString(),
-                    linksFromJson(json.value(QStringLiteral("links")).toArray())};
+    return m_page->url();
 }
 
-void WebBrowser::takeSnapshot(const std::optional<Snapshot> &snapshot, bool atLoadEnd)
+qint64 WebBrowser::renderProcessPid() const
 {
-    if (snapshot && adoptDocument(snapshot->document)) {
-        m_links = snapshot->links;
-    } else {
-        // No document of this search: the load ended on nothing new (a download, an aborted
-        // navigation), or the renderer is gone. Nothing will be drawn.
-        m_links.reset();
-        if (atLoadEnd && m_state == LoadState::Settling) {
-            setState(LoadState::Done);
-        }
-    }
-    qCDebug(lcBrowser) << "links read:" << (m_links ? m_links->size() : -1);
-    // Out of the engine's callback: the harvest processes events, which must not run inside it.
-    QPointer<WebBrowser> self(this);
-    const quint64 generation = m_readGeneration;
-    QTimer::singleShot(0, this, [self, generation] {
-        if (self && self->m_readGeneration == generation) {
-            emit self->DownloadComplete();
-        }
-    });
+    return m_page->renderProcessPid();
 }
 
 QWidget *WebBrowser::lendView()
 {
     m_viewLent = true;
+    // The user is at work on the page now: its dialogs show.
+    m_page->setShownToUser(true);
     setViewInput(true);
     return m_view.get();
 }
@@ -351,13 +231,10 @@ void WebBrowser::returnView()
         return;
     }
     m_viewLent = false;
+    m_page->setShownToUser(false);
     layout()->addWidget(m_view.get());
     setViewInput(false);
     m_view->show();
-    if (m_watchTimeOver && m_watching) {
-        handleSettled();
-        endWatch();
-    }
 }
 
 void WebBrowser::setViewInput(bool enabled)
@@ -380,33 +257,4 @@ bool WebBrowser::Silent() const
 void WebBrowser::setSilent(bool silent)
 {
     m_page->setSilent(silent);
-}
-
-int WebBrowser::linksLength() const
-{
-    if (!m_links) {
-        throw BrowserError("no document");
-    }
-    return int(m_links->size());
-}
-
-const LinkRecord &WebBrowser::link(int index) const
-{
-    if (!m_links) {
-        throw BrowserError("no document");
-    }
-    if (index < 0 || index >= m_links->size()) {
-        throw BrowserError("link index out of range");
-    }
-    return m_links->at(index);
-}
-
-QString WebBrowser::linkHref(int index) const
-{
-    return link(index).href;
-}
-
-QString WebBrowser::linkInnerText(int index) const
-{
-    return link(index).innerText;
 }

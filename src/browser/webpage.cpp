@@ -41,6 +41,7 @@ QString watchScript(const QString &token)
   var id = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
   window.korvelaDocument = id;
   function report(kind) { console.log(token + ' ' + kind + ' ' + id); }
+  report('created');
   var selector = 'a[href],area[href]';
   function holdsLink(node) {
     if (node && node.nodeType === 3) { node = node.parentNode; }
@@ -79,7 +80,6 @@ QString watchScript(const QString &token)
     var observer = new MutationObserver(function (records) { if (touchesLinks(records)) { changed(); } });
     observer.observe(document, { childList: true, subtree: true, characterData: true,
                                  attributes: true, attributeFilter: ['href'] });
-    window.korvelaObserver = observer;
   }, { once: true });
 })();)JS")
         .arg(token);
@@ -118,12 +118,6 @@ const QString &WebPage::linksScript()
         "  for (var i = 0; i < links.length; ++i) { pairs[i] = [String(links[i].href), String(links[i].innerText)]; }"
         "  return JSON.stringify({ doc: String(window.korvelaDocument || ''), links: pairs });"
         "})()");
-    return script;
-}
-
-const QString &WebPage::endWatchScript()
-{
-    static const QString script = QStringLiteral("window.korvelaObserver && window.korvelaObserver.disconnect();");
     return script;
 }
 
@@ -179,7 +173,7 @@ QWebEnginePage *WebPage::createWindow(WebWindowType)
 QStringList WebPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
                                  const QStringList &acceptedMimeTypes)
 {
-    if (m_silent) {
+    if (!dialogsShown()) {
         return {};
     }
     return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
@@ -187,17 +181,21 @@ QStringList WebPage::chooseFiles(FileSelectionMode mode, const QStringList &oldF
 
 void WebPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
 {
-    if (!m_silent) {
+    if (dialogsShown()) {
         QWebEnginePage::javaScriptAlert(securityOrigin, msg);
     }
 }
 
 bool WebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
-    if (m_silent) {
-        // A page's question gets no; only leaving the page is never held up, so a new query
-        // always gets through.
-        return msg == BeforeUnloadQuestion;
+    // The engine asks its question before leaving through this hook too, in words a page can copy.
+    // A leaving of the program's own, or of the user's in the wall window, is never held up.
+    if (msg == BeforeUnloadQuestion && (m_programLeaving || m_shownToUser)) {
+        return true;
+    }
+    if (!dialogsShown()) {
+        // A page's question gets no, whatever its words.
+        return false;
     }
     return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
 }
@@ -205,7 +203,7 @@ bool WebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 bool WebPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                                QString *result)
 {
-    if (m_silent) {
+    if (!dialogsShown()) {
         return false;
     }
     return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
@@ -217,7 +215,9 @@ void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QStr
     // "<token> <kind> <document>": a page may copy the source id, never the token.
     const QStringList parts = message.split(u' ');
     if (parts.size() == 3 && parts.at(0) == m_token) {
-        if (parts.at(1) == u"ready") {
+        if (parts.at(1) == u"created") {
+            emit documentCreated(parts.at(2));
+        } else if (parts.at(1) == u"ready") {
             emit documentReady(parts.at(2));
         } else if (parts.at(1) == u"links") {
             emit linksChanged(parts.at(2));

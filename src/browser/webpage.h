@@ -14,18 +14,21 @@ public:
 
     void setSilent(bool silent) { m_silent = silent; }
     bool isSilent() const { return m_silent; }
+    // The user sees the page and works on it: its dialogs show, silent or not.
+    void setShownToUser(bool shown) { m_shownToUser = shown; }
+    // The program itself leaves the page: the engine's question before leaving is answered yes.
+    void setProgramLeaving(bool leaving) { m_programLeaving = leaving; }
 
     static bool isNavigationAllowed(const QUrl &url);
 
     // Run in the isolated world: every link of the current document with the document's id, as JSON
     // {"doc": id, "links": [[href, innerText], ...]}. The id is empty where our script never ran.
     static const QString &linksScript();
-    // Run in the isolated world: the current document's link watch ends.
-    static const QString &endWatchScript();
 
 signals:
     // Reports of our script, each with the id of the document it runs in. Only our script knows
     // the token they carry, so the page cannot raise them.
+    void documentCreated(const QString &document);
     void documentReady(const QString &document);
     void linksChanged(const QString &document);
     // A frame of the page goes to a verification address.
@@ -47,7 +50,10 @@ protected:
 private:
     void installWatchScript();
     void denyRequests();
+    bool dialogsShown() const { return !m_silent || m_shownToUser; }
 
     const QString m_token;
     bool m_silent = false;
+    bool m_shownToUser = false;
+    bool m_programLeaving = false;
 };

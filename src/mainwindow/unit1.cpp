@@ -7,6 +7,7 @@
 #include "statusbar.h"
 #include "titlememo.h"
 #include "titlerules.h"
+#include "product.h"
 #include "wallwindow.h"
 #include "webbrowser.h"
 
@@ -21,9 +22,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-
-QString SoftName;
-QString SoftCode;
 
 namespace {
 // The keyword field, the list and the version field would each switch to the input method
@@ -78,12 +76,19 @@ TForm1::TForm1(const QString &searchHost, QWidget *parent)
     setAutoFillBackground(true);
 
     createWidgets();
+    m_clock = std::make_unique<SteadyClock>();
+    m_search = new SearchSession(*WebBrowser1, *m_clock, this);
+    m_search->setObjectName(QStringLiteral("search"));
     createTabOrder();
     createConnections();
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The search goes before its clock, and before the browser it listens to.
+    delete m_search;
+}
 
 void TForm1::createWidgets()
 {
@@ -215,17 +220,23 @@ void TForm1::createConnections()
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Memo1, &TitleMemo::changed, this, &TForm1::Memo1Change);
-    connect(WebBrowser1, &WebBrowser::DownloadBegin, this, &TForm1::WebBrowser1DownloadBegin);
-    connect(WebBrowser1, &WebBrowser::DownloadComplete, this, &TForm1::WebBrowser1DownloadComplete);
-    connect(WebBrowser1, &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2);
-    connect(WebBrowser1, &WebBrowser::WallDetected, this, &TForm1::WebBrowser1WallDetected);
+    SearchSession *search = m_search;
+    connect(search, &SearchSession::DownloadBegin, this, &TForm1::WebBrowser1DownloadBegin);
+    connect(search, &SearchSession::DownloadComplete, this, &TForm1::WebBrowser1DownloadComplete);
+    connect(search, &SearchSession::NewWindow2, this, &TForm1::WebBrowser1NewWindow2);
+    connect(search, &SearchSession::WallDetected, this, &TForm1::WebBrowser1WallDetected);
+    connect(search, &SearchSession::WallPassed, this, &TForm1::WebBrowser1WallPassed);
+    connect(search, &SearchSession::Finished, this, &TForm1::WebBrowser1SearchFinished);
+    connect(search, &SearchSession::AddressChanged, this, [this](const QUrl &address) {
+        if (m_wallWindow) {
+            m_wallWindow->setPageAddress(address);
+        }
+    });
 }
 
 void TForm1::FormCreate()
 {
     reportFailures(this, [this] {
-        SoftCode = QStringLiteral("MOVRAKSEL");
-        SoftName = QStringLiteral("Korvela");
         setWindowTitle(SoftName + Edit_SoftVer->text());
         PageControl1->setTabText(PageControl1->indexOf(TabSheet1), SoftName);
         PageControl1->setAccessibleName(SoftName);
@@ -283,7 +294,7 @@ void TForm1::Button3Click()
     HandlerScope scope(this);
     try {
         processPendingEvents();
-        runQuery(*WebBrowser1, *Memo1, m_searchHost, Edit_Key->text());
+        runQuery(*m_search, *Memo1, m_searchHost, Edit_Key->text());
     } catch (...) {
         // The query fails silently; the user sees only what had already happened.
     }
@@ -298,7 +309,7 @@ void TForm1::Memo1Change()
 {
     reportFailures(this, [this] {
         if (!Memo1->isEmpty()) {
-            WebBrowser1->Stop();
+            m_search->stop();
         }
     });
 }
@@ -308,15 +319,9 @@ void TForm1::WebBrowser1DownloadBegin()
     StatusBar1->setPanelText(StatusPanels::ActivityPanel, processingText());
 }
 
-void TForm1::WebBrowser1DownloadComplete()
+void TForm1::WebBrowser1DownloadComplete(const QStringList &titles)
 {
-    HandlerScope scope(this);
-    reportFailures(this,
-                   [this] { harvestTitles(*WebBrowser1, *Memo1, *StatusBar1, [this] { processPendingEvents(); }); });
-    // The page left its wall: its results are listed, or the search ended without any.
-    if (m_wallWindow && m_wallWindow->isShowingPage() && (Memo1->lineCount() > 0 || !WebBrowser1->Busy())) {
-        m_wallWindow->giveBack();
-    }
+    reportFailures(this, [&] { listTitles(*Memo1, *StatusBar1, titles); });
 }
 
 void TForm1::WebBrowser1NewWindow2(bool *cancel)
@@ -326,22 +331,46 @@ void TForm1::WebBrowser1NewWindow2(bool *cancel)
 
 void TForm1::WebBrowser1WallDetected(WallKind kind)
 {
-    if (Memo1->lineCount() > 0) {
-        return;
-    }
     StatusBar1->setPanelText(StatusPanels::ActivityPanel, wallText(kind));
     StatusBar1->setPanelText(StatusPanels::TotalPanel, totalText(0));
     if (!m_wallWindow) {
-        m_wallWindow = new WallWindow(WebBrowser1, this);
-        connect(m_wallWindow, &WallWindow::closedByUser, this, &TForm1::handleWallClosedByUser);
+        m_wallWindow = new WallWindow(WebBrowser1, wallWindowTitle(SoftName), this);
+        // Queued: the search ends after the window's close has run to its end.
+        connect(m_wallWindow, &WallWindow::closedByUser, m_search, &SearchSession::abandon,
+                Qt::QueuedConnection);
     }
     m_wallWindow->showWall();
 }
 
-void TForm1::handleWallClosedByUser()
+void TForm1::WebBrowser1WallPassed()
 {
-    if (Memo1->lineCount() == 0 && WebBrowser1->Busy()) {
-        WebBrowser1->abandonSearch();
+    closeWallWindow();
+}
+
+void TForm1::WebBrowser1SearchFinished(SearchSession::Finish how, int count)
+{
+    closeWallWindow();
+    switch (how) {
+    case SearchSession::Finish::Done:
+        Memo1->scrollToTop();
+        StatusBar1->setPanelText(StatusPanels::ActivityPanel, finishedText());
+        break;
+    case SearchSession::Finish::Unreachable:
+        StatusBar1->setPanelText(StatusPanels::ActivityPanel, unreachableText());
+        break;
+    case SearchSession::Finish::Abandoned:
         StatusBar1->setPanelText(StatusPanels::ActivityPanel, unfinishedText());
+        break;
+    case SearchSession::Finish::RendererGone:
+        StatusBar1->setPanelText(StatusPanels::ActivityPanel, rendererGoneText());
+        break;
+    }
+    StatusBar1->setPanelText(StatusPanels::TotalPanel, totalText(count));
+}
+
+void TForm1::closeWallWindow()
+{
+    if (m_wallWindow && m_wallWindow->isShowingPage()) {
+        m_wallWindow->giveBack();
     }
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "product.h"
+#include "searchsession.h"
 #include "wallrules.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 class QGroupBox;
 class QLabel;
@@ -15,10 +19,6 @@ class StatusBar;
 class TitleMemo;
 class WallWindow;
 class WebBrowser;
-
-// Product name and product code, set when the main window is created.
-extern QString SoftName;
-extern QString SoftCode;
 
 // The main window: the search page, the About page, the bottom row and the status bar, and every
 // handler of the program.
@@ -40,9 +40,11 @@ public:
     void Button4Click();
     void Memo1Change();
     void WebBrowser1DownloadBegin();
-    void WebBrowser1DownloadComplete();
+    void WebBrowser1DownloadComplete(const QStringList &titles);
     void WebBrowser1NewWindow2(bool *cancel);
     void WebBrowser1WallDetected(WallKind kind);
+    void WebBrowser1WallPassed();
+    void WebBrowser1SearchFinished(SearchSession::Finish how, int count);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -60,7 +62,7 @@ private:
     void createTabOrder();
     void createConnections();
     void processPendingEvents();
-    void handleWallClosedByUser();
+    void closeWallWindow();
 
     const QString m_searchHost;
 
@@ -82,6 +84,9 @@ private:
     QPushButton *Button4 = nullptr;
     // Opened the first time a search ends on a wall.
     QPointer<WallWindow> m_wallWindow;
+    // The life of the searches; the clock outlives the search that uses it.
+    std::unique_ptr<SteadyClock> m_clock;
+    SearchSession *m_search = nullptr;
 
     int m_handlerDepth = 0;
     bool m_closePending = false;

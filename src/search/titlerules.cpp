@@ -1,6 +1,7 @@
 #include "titlerules.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 namespace {
 constexpr int MinimumTitleLength = 16;
@@ -44,6 +45,23 @@ QString titleOfLinkText(const QString &innerText)
     return {};
 }
 
+QStringList titlesOfLinks(const QVector<LinkRecord> &links)
+{
+    QStringList titles;
+    QSet<QString> seen;
+    for (const LinkRecord &link : links) {
+        if (!isItemLink(link.href)) {
+            continue;
+        }
+        const QString title = titleOfLinkText(link.innerText);
+        if (!title.isEmpty() && !seen.contains(title.toCaseFolded())) {
+            seen.insert(title.toCaseFolded());
+            titles.append(title);
+        }
+    }
+    return titles;
+}
+
 QString totalText(int count)
 {
     return QCoreApplication::translate("TitleHarvest", "共[%n条]", nullptr, count);
@@ -75,6 +93,16 @@ QString wallText(WallKind kind)
 QString unfinishedText()
 {
     return QCoreApplication::translate("TitleHarvest", "查询未完成：需要登录或验证");
+}
+
+QString unreachableText()
+{
+    return QCoreApplication::translate("TitleHarvest", "查询未完成：无法打开搜索页");
+}
+
+QString rendererGoneText()
+{
+    return QCoreApplication::translate("TitleHarvest", "查询未完成：页面意外终止");
 }
 
 QString wallWindowTitle(const QString &softName)

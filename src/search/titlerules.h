@@ -1,8 +1,10 @@
 #pragma once
 
+#include "searchseams.h"
 #include "wallrules.h"
 
 #include <QString>
+#include <QStringList>
 
 /// True when href leads to an item page: it holds "item.htm?" exactly (letter case counts).
 bool isItemLink(const QString &href);
@@ -11,6 +13,10 @@ bool isItemLink(const QString &href);
 /// stands, or an empty text when no line is that long. Lines end at CR, LF, CR LF, U+2028, U+2029,
 /// U+0085, VT and FF, so a product card gives the title line alone and no title holds a break.
 QString titleOfLinkText(const QString &innerText);
+
+/// The harvest of a document's links: the title of every item link that has one, each title once
+/// (letter case ignored, the first kept), in document order.
+QStringList titlesOfLinks(const QVector<LinkRecord> &links);
 
 /// "共[N条]" for count lines.
 QString totalText(int count);
@@ -21,5 +27,8 @@ QString finishedText();
 /// What the user is asked to do about a wall, and what shows when the wall window is closed unpassed.
 QString wallText(WallKind kind);
 QString unfinishedText();
+/// What shows when the search page could not be opened, and when its page ended unexpectedly.
+QString unreachableText();
+QString rendererGoneText();
 /// Title of the window that shows a wall page.
 QString wallWindowTitle(const QString &softName);

@@ -1,0 +1,121 @@
+#include "wallwindow.h"
+
+#include "searchseams.h"
+#include "wallrules.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+WallWindow::WallWindow(BrowserControl *browser, const QString &title, QWidget *owner)
+    : QWidget(owner, Qt::Window), m_browser(browser)
+{
+    setObjectName(QStringLiteral("WallWindow"));
+    setWindowTitle(title);
+    setAccessibleName(title);
+    resize(1000, 720);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createStrip());
+}
+
+WallWindow::~WallWindow()
+{
+    // The view belongs to the browser; it must not go with this window.
+    giveBack();
+}
+
+QWidget *WallWindow::createStrip()
+{
+    auto *strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("addressStripWidget"));
+    strip->setAccessibleName(QCoreApplication::translate("WallWindow", "网页地址"));
+    auto *rows = new QVBoxLayout(strip);
+    rows->setContentsMargins(8, 6, 8, 6);
+    rows->setSpacing(4);
+
+    auto *addressRow = new QHBoxLayout;
+    m_lockLabel = new QLabel(strip);
+    m_lockLabel->setObjectName(QStringLiteral("lockLabel"));
+    m_hostLabel = new QLabel(strip);
+    m_hostLabel->setObjectName(QStringLiteral("hostLabel"));
+    m_hostLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont hostFont = m_hostLabel->font();
+    hostFont.setBold(true);
+    m_hostLabel->setFont(hostFont);
+    m_securityLabel = new QLabel(strip);
+    m_securityLabel->setObjectName(QStringLiteral("securityLabel"));
+    addressRow->addWidget(m_lockLabel);
+    addressRow->addWidget(m_securityLabel);
+    addressRow->addSpacing(8);
+    addressRow->addWidget(m_hostLabel, 1);
+    rows->addLayout(addressRow);
+
+    auto *hint = new QLabel(QCoreApplication::translate("WallWindow", "在此完成登录或验证，完成后本窗口自动关闭"), strip);
+    hint->setObjectName(QStringLiteral("hintLabel"));
+    hint->setAccessibleName(hint->text());
+    rows->addWidget(hint);
+    return strip;
+}
+
+void WallWindow::setPageAddress(const QUrl &address)
+{
+    const PageOrigin origin = pageOriginOf(address);
+    m_hostLabel->setText(origin.host);
+    m_hostLabel->setAccessibleName(QCoreApplication::translate("WallWindow", "网站：%1").arg(origin.host));
+    const QString security = origin.encrypted ? QCoreApplication::translate("WallWindow", "安全连接")
+                                              : QCoreApplication::translate("WallWindow", "未加密");
+    m_securityLabel->setText(security);
+    m_securityLabel->setAccessibleName(security);
+    // The lock is drawn only for an encrypted page; an unencrypted one gets a warning sign.
+    const QStyle::StandardPixmap icon = origin.encrypted ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxWarning;
+    m_lockLabel->setPixmap(style()->standardIcon(icon).pixmap(16, 16));
+    m_securityLabel->setStyleSheet(origin.encrypted ? QStringLiteral("color: #1a7f37;")
+                                                    : QStringLiteral("color: #b35900;"));
+}
+
+void WallWindow::showWall()
+{
+    if (!m_view && m_browser) {
+        m_view = m_browser->lendView();
+        layout()->addWidget(m_view);
+        m_view->show();
+        setPageAddress(m_browser->currentUrl());
+    }
+    if (!isVisible()) {
+        if (QWidget *owner = parentWidget()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(owner->frameGeometry().center());
+            move(frame.topLeft());
+        }
+        show();
+        raise();
+        activateWindow();
+        if (m_view) {
+            m_view->setFocus();
+        }
+    }
+}
+
+void WallWindow::giveBack()
+{
+    if (m_view && m_browser) {
+        m_browser->returnView();
+    }
+    m_view = nullptr;
+    hide();
+}
+
+void WallWindow::closeEvent(QCloseEvent *event)
+{
+    const bool wasShowing = isShowingPage();
+    giveBack();
+    QWidget::closeEvent(event);
+    if (wasShowing) {
+        emit closedByUser();
+    }
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+// Recording stand-ins for the browser, the clock, the list and the status bar: the rules and the
+// search's life run against these without widgets, engine or sleeps.
+#include "searchseams.h"
+#include "sessionclock.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Records the commands it is given; answers nothing by itself.
+class FakeBrowser final : public BrowserControl
+{
+public:
+    void setEvents(BrowserEvents *receiver) override { events = receiver; }
+    void Navigate(const QString &address) override
+    {
+        navigations.append(address);
+        if (onCommand) {
+            onCommand(address == QStringLiteral("about:blank") ? QStringLiteral("blank") : QStringLiteral("load"));
+        }
+    }
+    void Stop() override
+    {
+        if (onCommand) {
+            onCommand(QStringLiteral("stop"));
+        }
+    }
+    void readLinks(quint64 readId) override
+    {
+        pendingRead = readId;
+        if (onCommand) {
+            onCommand(QStringLiteral("read"));
+        }
+    }
+    QUrl currentUrl() const override { return {}; }
+    bool Silent() const override { return silent; }
+    void setSilent(bool value) override { silent = value; }
+    QWidget *lendView() override { return nullptr; }
+    void returnView() override {}
+    bool isViewLent() const override { return false; }
+
+    BrowserEvents *events = nullptr;
+    QStringList navigations;
+    quint64 pendingRead = 0;
+    bool silent = false;
+    std::function<void(const QString &)> onCommand;
+};
+
+// Time moves only when the test says so; a due alarm rings as time passes it.
+class FakeClock final : public SessionClock
+{
+public:
+    qint64 now() const override { return m_now; }
+    void setAlarm(qint64 at, std::function<void()> wake) override
+    {
+        m_alarm = at;
+        m_wake = std::move(wake);
+    }
+    void clearAlarm() override
+    {
+        m_alarm.reset();
+        m_wake = nullptr;
+    }
+    // Rings every alarm due up to now + ms, each at its own time.
+    void advance(qint64 ms)
+    {
+        const qint64 target = m_now + ms;
+        while (m_alarm && *m_alarm <= target) {
+            m_now = qMax(m_now, *m_alarm);
+            m_alarm.reset();
+            auto wake = std::move(m_wake);
+            m_wake = nullptr;
+            if (wake) {
+                wake();
+            }
+        }
+        m_now = target;
+    }
+
+private:
+    qint64 m_now = 0;
+    std::optional<qint64> m_alarm;
+    std::function<void()> m_wake;
+};
+
+class FakeList final : public TitleList
+{
+public:
+    void clear() override { lines.clear(); }
+    int lineCount() const override { return int(lines.size()); }
+    int findLine(const QString &text) const override
+    {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).compare(text, Qt::CaseInsensitive) == 0) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    void appendLine(const QString &text) override
+    {
+        lines.append(text);
+        if (onChange) {
+            onChange();
+        }
+    }
+    void scrollToTop() override { ++scrolls; }
+
+    QStringList lines;
+    int scrolls = 0;
+    std::function<void()> onChange;
+};
+
+class FakeStatus final : public StatusPanels
+{
+public:
+    void setPanelText(Panel panel, const QString &text) override { texts[panel] = text; }
+    QString texts[2];
+};

@@ -1,0 +1,316 @@
+// The life of a search as one table of event sequences, on a clock the test moves: what the
+// browser reports in, what the search reports out and asks of the browser, and when.
+#include "fakes.h"
+#include "searchsession.h"
+
+#include <QTest>
+
+namespace {
+const QString SearchUrl = QStringLiteral("http://s.example.com/search?q=goji");
+const QString TitleTail = QStringLiteral(" goji berries, dried, 500 g");
+
+QUrl addressNamed(const QString &name)
+{
+    static const QHash<QString, QString> addresses{
+        {QStringLiteral("search"), SearchUrl},
+        {QStringLiteral("search2"), QStringLiteral("http://s.example.com/search?q=goji&page=2")},
+        {QStringLiteral("login"), QStringLiteral("https://login.example.com/member/login.jhtml?redirect=x")},
+        {QStringLiteral("loginpath"), QStringLiteral("https://passport.example.net/havanaone/login/login.htm")},
+        {QStringLiteral("sms"), QStringLiteral("https://sms.example.net/check")},
+        {QStringLiteral("campaign"), QStringLiteral("https://campaign.example.org/summer")},
+        {QStringLiteral("punish"), QStringLiteral("http://s.example.com/_____tmd_____/punish?x5secdata=1")},
+    };
+    return QUrl(addresses.value(name, name));
+}
+
+// "a|b" -> item links whose titles are "a" and "b" with the tail; "-" -> no links.
+QVector<LinkRecord> linksNamed(const QString &names)
+{
+    QVector<LinkRecord> links;
+    if (names != u"-") {
+        const QStringList parts = names.split(u'|');
+        for (const QString &name : parts) {
+            links.append({QStringLiteral("https://item.example.com/item.htm?id=") + name, name + TitleTail});
+        }
+    }
+    links.append({QStringLiteral("https://s.example.com/list"), QStringLiteral("a link to another list, long")});
+    return links;
+}
+
+QString namesOf(const QStringList &titles)
+{
+    QStringList names;
+    for (const QString &title : titles) {
+        names.append(title.chopped(TitleTail.size()));
+    }
+    return names.isEmpty() ? QStringLiteral("-") : names.join(u'|');
+}
+
+LoadEnd::Outcome outcomeNamed(const QString &name, int *status)
+{
+    if (name.startsWith(u"http")) {
+        *status = name.mid(4).toInt();
+        return LoadEnd::Outcome::HttpError;
+    }
+    if (name == u"stopped") {
+        return LoadEnd::Outcome::Stopped;
+    }
+    if (name == u"noanswer") {
+        return LoadEnd::Outcome::NoAnswer;
+    }
+    return LoadEnd::Outcome::Succeeded;
+}
+} // namespace
+
+class TestSearchSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void life_data();
+    void life();
+};
+
+void TestSearchSession::life_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+
+    // Steps: start | load <address> | end ok|stopped|noanswer|http<N> | created|ready|changed <doc> |
+    // links <doc> <names>|nodoc | wait <ms> | frame | gone | stop | abandon.
+    // Reported: "<ms> <what>"; begin, titles, wall, passed, finished, and the browser's read, stop,
+    // blank (a navigation to the blank page after the start's own).
+    const QStringList opening{QStringLiteral("start"), QStringLiteral("load search"), QStringLiteral("created d1"),
+                              QStringLiteral("ready d1")};
+    const auto steps = [&opening](std::initializer_list<const char *> more, bool open = true) {
+        QStringList all = open ? opening : QStringList{};
+        for (const char *step : more) {
+            all.append(QString::fromUtf8(step));
+        }
+        return all;
+    };
+    const auto log = [](std::initializer_list<const char *> lines) {
+        QStringList all;
+        for (const char *line : lines) {
+            all.append(QString::fromUtf8(line));
+        }
+        return all;
+    };
+
+    QTest::newRow("titles drawn after the load: finished 1.5 s after the last change")
+        << steps({"links d1 -", "end ok", "links d1 -", "wait 600", "changed d1", "links d1 a|b", "wait 1499",
+                  "wait 1", "links d1 a|b"})
+        << log({"0 begin", "0 read", "0 read", "600 read", "600 titles a|b", "2100 read", "2100 finished Done 2",
+                "2100 blank"});
+    QTest::newRow("first titles stop the load; a second batch is followed, finished after it")
+        << steps({"links d1 a", "wait 300", "changed d1", "links d1 a|b", "end stopped", "wait 1500",
+                  "links d1 a|b"})
+        << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "300 titles a|b", "300 read",
+                "1800 finished Done 2", "1800 blank"});
+    QTest::newRow("titles changed during the last read: settling starts over")
+        << steps({"links d1 -", "end ok", "links d1 -", "wait 1500", "links d1 a", "wait 1500", "links d1 a"})
+        << log({"0 begin", "0 read", "0 read", "1500 read", "1500 titles a", "3000 read", "3000 finished Done 1",
+                "3000 blank"});
+    QTest::newRow("a link text change that leaves the titles alone changes nothing")
+        << steps({"links d1 a", "end stopped", "wait 1000", "changed d1", "links d1 a", "wait 500", "links d1 a"})
+        << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "1000 read",
+                "1500 finished Done 1", "1500 blank"});
+    QTest::newRow("link changes read at most once per 200 ms")
+        << steps({"links d1 a", "end stopped", "links d1 a", "wait 50", "changed d1", "changed d1", "wait 150",
+                  "links d1 a", "wait 10", "changed d1", "wait 40", "changed d1", "wait 150", "links d1 a"})
+        << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "200 read", "400 read"});
+    QTest::newRow("nothing after finished: no reads, no titles, no reaction to the page's navigations")
+        << steps({"links d1 -", "end ok", "links d1 -", "wait 1500", "links d1 -", "changed d1", "links d1 a",
+                  "load search2", "created d2", "ready d2", "end ok", "wait 40000", "gone"})
+        << log({"0 begin", "0 read", "0 read", "1500 read", "1500 finished Done 0", "1500 blank"});
+    QTest::newRow("watch limit: titles that never settle finish 30 s after the load")
+        << steps({"links d1 a", "end stopped", "links d1 a", "wait 1000", "changed d1", "links d1 b", "wait 1000",
+                  "changed d1", "links d1 a", "wait 1000", "changed d1", "links d1 b", "wait 27000"})
+        << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "1000 read", "1000 titles b", "2000 read",
+                "2000 titles a", "3000 read", "3000 titles b", "4500 read", "30000 finished Done 1", "30000 blank"});
+
+    // Walls.
+    QTest::newRow("login wall: shown, then passed with titles")
+        << steps({"start", "load search", "created d1", "ready d1", "links d1 -", "load login", "created d2",
+                  "ready d2", "links d2 -", "end ok", "links d2 -", "wait 1500", "links d2 -", "wait 60000",
+                  "load search", "created d3", "ready d3", "links d3 a", "end stopped", "wait 1500", "links d3 a"},
+                 false)
+        << log({"0 begin", "0 read", "0 begin", "0 read", "0 read", "1500 read", "1500 wall Login", "61500 begin",
+                "61500 read", "61500 titles a", "61500 passed", "61500 stop", "61500 read",
+                "63000 finished Done 1", "63000 blank"});
+    QTest::newRow("login path on another host is a wall")
+        << steps({"start", "load loginpath", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -"}, false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login"});
+    QTest::newRow("another host without titles is no wall")
+        << steps({"start", "load campaign", "created d1", "ready d1", "links d1 -", "end ok", "links d1 -",
+                  "wait 1500", "links d1 -"},
+                 false)
+        << log({"0 begin", "0 read", "0 read", "1500 read", "1500 finished Done 0", "1500 blank"});
+    QTest::newRow("verification frame on the results page is a wall")
+        << steps({"frame", "links d1 -", "end ok", "links d1 -", "wait 1500", "links d1 -"})
+        << log({"0 begin", "0 read", "0 read", "1500 read", "1500 wall Verification"});
+    QTest::newRow("wall left for the search host without titles: finished, judged again")
+        << steps({"start", "load punish", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -",
+                  "load search", "created d2", "end ok", "links d2 -", "wait 1500", "links d2 -"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Verification", "1500 begin", "1500 read", "3000 read",
+                "3000 finished Done 0", "3000 blank"});
+    QTest::newRow("steps on other hosts keep the window open")
+        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "load sms",
+                  "created d2", "end ok", "links d2 -", "wait 1500", "links d2 -", "wait 60000", "load campaign",
+                  "created d3", "end ok", "links d3 -", "wait 1500", "links d3 -"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 begin", "1500 read", "3000 read",
+                "63000 begin", "63000 read", "64500 read"});
+    QTest::newRow("closed wall window ends the search for good; the page's reload changes nothing")
+        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "abandon",
+                  "load login", "created d2", "ready d2", "end ok", "wait 5000"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 finished Abandoned 0", "1500 blank"});
+    QTest::newRow("wall window closed while a read is in flight")
+        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -",
+                  "wait 300", "changed d1", "abandon", "links d1 a"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1800 read", "1800 finished Abandoned 0",
+                "1800 blank"});
+    QTest::newRow("titles and the window's close in one turn: the titles came first")
+        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -",
+                  "changed d1", "wait 200", "links d1 a", "abandon", "wait 1500", "links d1 a"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1700 read", "1700 titles a", "1700 passed",
+                "3200 read", "3200 finished Done 1", "3200 blank"});
+    QTest::newRow("a stop during a wall does not end the wait")
+        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "stop",
+                  "load login", "stop", "wait 90000"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 begin"});
+    QTest::newRow("verification passed in the window long after: the titles are read, the window closes")
+        << steps({"start", "load search", "created d1", "frame", "end ok", "links d1 -", "wait 1500", "links d1 -",
+                  "wait 45000", "changed d1", "links d1 a|b", "wait 1500", "links d1 a|b"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Verification", "46500 read", "46500 titles a|b",
+                "46500 passed", "48000 read", "48000 finished Done 2", "48000 blank"});
+    QTest::newRow("a new query while the window is open is followed in it")
+        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "start",
+                  "load search", "created d2", "ready d2", "links d2 a", "end stopped", "wait 1500", "links d2 a"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 begin", "1500 read", "1500 titles a",
+                "1500 passed", "1500 stop", "1500 read", "3000 finished Done 1", "3000 blank"});
+
+    // Failures.
+    QTest::newRow("no answer: the page could not be opened")
+        << steps({"start", "load search", "end noanswer", "created e1", "ready e1", "wait 5000"}, false)
+        << log({"0 begin", "0 finished Unreachable 0", "0 blank"});
+    QTest::newRow("server error without titles: could not be opened")
+        << steps({"links d1 -", "end http503", "links d1 -", "wait 1500", "links d1 -"})
+        << log({"0 begin", "0 read", "0 read", "1500 read", "1500 finished Unreachable 0", "1500 blank"});
+    QTest::newRow("a 4xx page is a page: its titles are listed")
+        << steps({"links d1 a", "end http404", "wait 1500", "links d1 a"})
+        << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "1500 finished Done 1", "1500 blank"});
+    QTest::newRow("no answer at all 30 s after the query: could not be opened")
+        << steps({"start", "load search", "wait 30000"}, false)
+        << log({"0 begin", "30000 stop", "30000 finished Unreachable 0", "30000 blank"});
+    QTest::newRow("a body that never ends: settled on what it holds at 30 s")
+        << steps({"start", "load search", "created d1", "wait 30000", "links d1 a", "wait 1500", "links d1 a"},
+                 false)
+        << log({"0 begin", "30000 stop", "30000 read", "30000 titles a", "31500 read", "31500 finished Done 1",
+                "31500 blank"});
+    QTest::newRow("renderer gone during a search: finished with what was listed")
+        << steps({"links d1 a|b", "wait 100", "gone", "end noanswer"})
+        << log({"0 begin", "0 read", "0 titles a|b", "0 stop", "0 read", "100 finished RendererGone 2", "100 blank"});
+    QTest::newRow("renderer gone while the wall window is open")
+        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "gone"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 finished RendererGone 0", "1500 blank"});
+    QTest::newRow("renderer gone between searches: nothing")
+        << steps({"gone", "links d1 -", "end ok", "links d1 -", "wait 1500", "links d1 -", "gone"}, false)
+        << log({});
+
+    // Documents.
+    QTest::newRow("the end of the page the query left does not end the new load")
+        << steps({"start", "end stopped", "wait 2000", "load search", "created d1", "ready d1", "links d1 a"}, false)
+        << log({"2000 begin", "2000 read", "2000 titles a", "2000 stop", "2000 read"});
+    QTest::newRow("a read answered from a document being left lists nothing")
+        << steps({"links d1 -", "changed d1", "wait 200", "changed d1", "load search2", "links d1 a", "created d2",
+                  "ready d2", "links d1 a", "changed d2", "wait 200", "links d2 b"})
+        << log({"0 begin", "0 read", "200 read", "200 begin", "200 read", "400 read", "400 titles b", "400 stop",
+                "400 read"});
+    QTest::newRow("a user's stop before the page came: finished without titles")
+        << steps({"start", "stop", "links d1 -", "wait 1500", "nodoc"}, false)
+        << log({"0 stop", "0 read", "1500 read", "1500 finished Done 0", "1500 blank"});
+}
+
+void TestSearchSession::life()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+
+    FakeBrowser browser;
+    FakeClock clock;
+    SearchSession search(browser, clock);
+    QStringList reported;
+    const auto report = [&](const QString &what) { reported.append(QString::number(clock.now()) + u' ' + what); };
+    bool starting = false;
+    browser.onCommand = [&](const QString &command) {
+        if (!starting) {
+            report(command);
+        }
+    };
+    connect(&search, &SearchSession::DownloadBegin, this, [&] { report(QStringLiteral("begin")); });
+    connect(&search, &SearchSession::DownloadComplete, this,
+            [&](const QStringList &titles) { report(QStringLiteral("titles ") + namesOf(titles)); });
+    connect(&search, &SearchSession::WallDetected, this, [&](WallKind kind) {
+        report(kind == WallKind::Login ? QStringLiteral("wall Login") : QStringLiteral("wall Verification"));
+    });
+    connect(&search, &SearchSession::WallPassed, this, [&] { report(QStringLiteral("passed")); });
+    connect(&search, &SearchSession::Finished, this, [&](SearchSession::Finish how, int count) {
+        report(QStringLiteral("finished %1 %2")
+                   .arg(QString::fromLatin1(QMetaEnum::fromType<SearchSession::Finish>().valueToKey(int(how))))
+                   .arg(count));
+    });
+
+    QUrl lastLoad;
+    for (const QString &step : steps) {
+        const QStringList words = step.split(u' ');
+        const QString &verb = words.at(0);
+        if (verb == u"start") {
+            starting = true;
+            search.start(SearchUrl);
+            starting = false;
+        } else if (verb == u"load") {
+            lastLoad = addressNamed(words.at(1));
+            search.loadStarted(lastLoad);
+            search.addressChanged(lastLoad);
+        } else if (verb == u"end") {
+            int status = 0;
+            const LoadEnd::Outcome outcome = outcomeNamed(words.at(1), &status);
+            search.loadEnded(LoadEnd{lastLoad, outcome, status});
+        } else if (verb == u"created") {
+            search.documentCreated(words.at(1));
+        } else if (verb == u"ready") {
+            search.documentReady(words.at(1));
+        } else if (verb == u"changed") {
+            search.linksChanged(words.at(1));
+        } else if (verb == u"links") {
+            search.linksRead(browser.pendingRead, LinkSnapshot{words.at(1), linksNamed(words.at(2))});
+        } else if (verb == u"nodoc") {
+            search.linksRead(browser.pendingRead, std::nullopt);
+        } else if (verb == u"wait") {
+            clock.advance(words.at(1).toInt());
+        } else if (verb == u"frame") {
+            search.verificationFrameSeen();
+        } else if (verb == u"gone") {
+            search.rendererGone();
+        } else if (verb == u"stop") {
+            search.stop();
+        } else if (verb == u"abandon") {
+            search.abandon();
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step: ") + step));
+        }
+    }
+    QVERIFY2(reported == expected, qPrintable(QStringLiteral("reported: ") + reported.join(QStringLiteral(", "))));
+}
+
+QTEST_GUILESS_MAIN(TestSearchSession)
+#include "tst_searchsession.moc"
