@@ -4,15 +4,16 @@
 //                               at the same moment (as soon as its DOM is parsed)
 //   harvest_10k_vs_settled_floor the same harvest against that call on the page once fully loaded
 //   growth_1k_to_10k            harvest time of 10,000 links against 1,000
-//   done_vs_dom_ready           click to "查询完毕..." against click to DOM content loaded, on a page
-//                               whose images never arrive, the first search of a new window
-//                               (done_vs_dom_ready_later_search: the second search in one window)
-//   done_vs_drawn               click to "查询完毕..." with every title shown, against click to the
-//                               moment today's search page has drawn its 48 cards by script, 500 ms
-//                               after DOM content loaded (the page reports it by a beacon)
+//   shown_vs_dom_ready          click to every title painted in the list against click to DOM content
+//                               loaded, on a page whose images never arrive, the first search of a new
+//                               window (shown_vs_dom_ready_later_search: the second search in one window)
+//   shown_vs_drawn              click to every title painted in the list, against click to the moment
+//                               today's search page has drawn its 48 cards by script, 500 ms after DOM
+//                               content loaded (the page reports it by a beacon)
+//   done_vs_settled             click to "查询完毕..." against click to that page's last drawing + 1.5 s
 //   rss_growth_100_searches_pct resident memory of the process tree after 100 searches against after 5
-// A harvest is timed from the program's first read of the page's links (the browser signals it)
-// to the moment the whole list and "查询完毕..." are shown.
+// A harvest is timed from the search's first read of the page's links to the moment the whole list
+// is painted (the list's batch has reached its text).
 #include "fixturepages.h"
 #include "testsupport.h"
 #include "titlerules.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -127,30 +130,38 @@ qint64 selfRssKb()
     return 0;
 }
 
-// One search; returns milliseconds from the first read of the page's links to the whole list shown.
+// True once count titles are painted: the list's batch has reached its text.
+bool painted(const SearchWindow &window, int count)
+{
+    const auto *editor = window.memo->findChild<QPlainTextEdit *>();
+    return window.memo->lineCount() == count && editor->document()->blockCount() >= count;
+}
+
+// Waits, polling tightly, until count titles are painted; returns the moment in wall-clock ms.
+qint64 paintedAt(const SearchWindow &window, int count, const char *what)
+{
+    if (!waitFor([&] { return painted(window, count); })) {
+        qFatal("%s: the list was not shown", what);
+    }
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// One search; returns milliseconds from the first read of the page's links to the whole list painted.
 double harvestMs(int links)
 {
     LoopbackServer server;
     server.setPage("/search", itemLinksPage(links, links, DomReadyBeacon));
     SearchWindow window(server.host());
-    qint64 done = -1;
-    // Connected after the window's own handler, so it runs once a walk has ended.
-    QObject::connect(window.browser, &WebBrowser::DownloadComplete, window.form, [&] {
-        if (done < 0 && window.memo->lineCount() == links && window.activity() == finishedText()) {
-            done = QDateTime::currentMSecsSinceEpoch();
-        }
-    });
     qint64 firstRead = -1;
-    QObject::connect(window.browser, &WebBrowser::linksReadStarted, window.form, [&] {
+    QObject::connect(window.session, &SearchSession::linksReadStarted, window.form, [&] {
         if (firstRead < 0) {
             firstRead = QDateTime::currentMSecsSinceEpoch();
         }
     });
     window.search(QStringLiteral("bench"));
-    if (!waitFor([&] { return done > 0 && domReadyMs(server) > 0; })) {
-        qFatal("harvest of %d links did not finish", links);
-    }
-    return double(done - firstRead);
+    const qint64 shown = paintedAt(window, links, "harvest");
+    waitFor([&] { return window.activity() == finishedText(); });
+    return double(shown - firstRead);
 }
 
 // Runs one all-pairs script call on a plain page of the same engine and returns its duration:
@@ -214,9 +225,9 @@ double floorMs(int links, bool atDomReady)
     return elapsed;
 }
 
-// Click to "查询完毕..." against click to DOM content loaded; warm: after one search in the same
-// window, as a seller's second search is.
-double doneVsDomReady(bool warm)
+// Click to every title painted against click to DOM content loaded; warm: after one search in the
+// same window, as a seller's second search is.
+double shownVsDomReady(bool warm)
 {
     LoopbackServer server;
     server.setPage("/search", itemLinksPage(1000, 1000, DomReadyBeacon + "<img src='/never.png'>"));
@@ -227,11 +238,11 @@ double doneVsDomReady(bool warm)
         window.status->setPanelText(StatusPanels::ActivityPanel, QString());
         const qint64 clicked = QDateTime::currentMSecsSinceEpoch();
         window.search(QStringLiteral("bench"));
+        const qint64 shown = paintedAt(window, 1000, "page with stalled images");
         if (!waitFor([&] { return window.activity() == finishedText() && domReadyMs(server) > 0; })) {
             qFatal("search on a page with stalled images did not finish");
         }
-        const qint64 done = QDateTime::currentMSecsSinceEpoch();
-        return double(done - clicked) / double(std::max<qint64>(1, domReadyMs(server) - clicked));
+        return double(shown - clicked) / double(std::max<qint64>(1, domReadyMs(server) - clicked));
     };
     if (warm) {
         searchOnce();
@@ -240,26 +251,30 @@ double doneVsDomReady(bool warm)
     return searchOnce();
 }
 
-// Click to every title and "查询完毕..." shown, against click to the cards drawn, on today's page.
-double doneVsDrawn()
+struct DrawnFigures
+{
+    double shownVsDrawn;
+    double doneVsSettled;
+};
+
+// On today's page: click to every title painted against click to the cards drawn, and click to
+// "查询完毕..." against click to the page's last drawing plus the settle time.
+DrawnFigures drawnFigures()
 {
     LoopbackServer server;
     const QList<ResultCard> cards = plainCards(48);
     serveSearchSite(server, nullptr, WallFixture::None, cards, 500);
     SearchWindow window(server.host());
-    qint64 done = -1;
-    // Connected after the window's own handler, so it runs once a walk has ended.
-    QObject::connect(window.browser, &WebBrowser::DownloadComplete, window.form, [&] {
-        if (done < 0 && window.memo->lineCount() == cards.size() && window.activity() == finishedText()) {
-            done = QDateTime::currentMSecsSinceEpoch();
-        }
-    });
     const qint64 clicked = QDateTime::currentMSecsSinceEpoch();
     window.search(QStringLiteral("bench"));
-    if (!waitFor([&] { return done > 0 && beaconMs(server, "/drawn?") > 0; })) {
+    const qint64 shown = paintedAt(window, int(cards.size()), "script-drawn page");
+    if (!waitFor([&] { return window.activity() == finishedText() && beaconMs(server, "/drawn?") > 0; })) {
         qFatal("search on a script-drawn page did not finish");
     }
-    return double(done - clicked) / double(std::max<qint64>(1, beaconMs(server, "/drawn?") - clicked));
+    const qint64 done = QDateTime::currentMSecsSinceEpoch();
+    const qint64 drawn = beaconMs(server, "/drawn?");
+    return {double(shown - clicked) / double(std::max<qint64>(1, drawn - clicked)),
+            double(done - clicked) / double(std::max<qint64>(1, drawn + SearchSession::SettleMs - clicked))};
 }
 
 // The renderer's heap swings with its garbage collector: let it idle, then take the median of a few samples.
@@ -311,31 +326,35 @@ int main(int argc, char *argv[])
     prepareWebEngine();
     QApplication app(argc, argv);
     prepareApplication();
-    QList<double> floor10k, settledFloor10k, harvest1k, harvest10k, doneRatio, laterDoneRatio, drawnRatio;
+    QList<double> floor10k, settledFloor10k, harvest1k, harvest10k, shownRatio, laterShownRatio, drawnRatio,
+        settledRatio;
     for (int run = 0; run < Runs; ++run) {
         harvest1k.append(harvestMs(1000));
         harvest10k.append(harvestMs(10000));
         floor10k.append(floorMs(10000, true));
         settledFloor10k.append(floorMs(10000, false));
-        doneRatio.append(doneVsDomReady(false));
-        laterDoneRatio.append(doneVsDomReady(true));
-        drawnRatio.append(doneVsDrawn());
+        shownRatio.append(shownVsDomReady(false));
+        laterShownRatio.append(shownVsDomReady(true));
+        const DrawnFigures drawn = drawnFigures();
+        drawnRatio.append(drawn.shownVsDrawn);
+        settledRatio.append(drawn.doneVsSettled);
         std::printf("run %d: harvest_1k_ms %.0f harvest_10k_ms %.0f floor_10k_ms %.0f settled_floor_10k_ms %.0f "
-                    "done_vs_dom_ready %.2f (a later search %.2f) done_vs_drawn %.2f\n",
+                    "shown_vs_dom_ready %.2f (a later search %.2f) shown_vs_drawn %.2f done_vs_settled %.2f\n",
                     run + 1, harvest1k.last(), harvest10k.last(), floor10k.last(), settledFloor10k.last(),
-                    doneRatio.last(), laterDoneRatio.last(), drawnRatio.last());
+                    shownRatio.last(), laterShownRatio.last(), drawnRatio.last(), settledRatio.last());
         std::fflush(stdout);
     }
     const double rss = rssGrowthPct();
 
     std::printf("harvest_1k_ms: %.0f\nharvest_10k_ms: %.0f\nfloor_10k_ms: %.0f\nsettled_floor_10k_ms: %.0f\n",
                 median(harvest1k), median(harvest10k), median(floor10k), median(settledFloor10k));
-    std::printf("done_vs_dom_ready_later_search: %.2f\n", median(laterDoneRatio));
+    std::printf("shown_vs_dom_ready_later_search: %.2f\n", median(laterShownRatio));
     std::printf("harvest_10k_vs_settled_floor: %.2f\n", median(harvest10k) / median(settledFloor10k));
     std::printf("harvest_10k_vs_floor: %.2f\n", median(harvest10k) / median(floor10k));
     std::printf("growth_1k_to_10k: %.2f\n", median(harvest10k) / median(harvest1k));
-    std::printf("done_vs_dom_ready: %.2f\n", median(doneRatio));
-    std::printf("done_vs_drawn: %.2f\n", median(drawnRatio));
+    std::printf("shown_vs_dom_ready: %.2f\n", median(shownRatio));
+    std::printf("shown_vs_drawn: %.2f\n", median(drawnRatio));
+    std::printf("done_vs_settled: %.2f\n", median(settledRatio));
     std::printf("rss_growth_100_searches_pct: %.1f\n", rss);
     return 0;
 }

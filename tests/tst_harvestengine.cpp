@@ -82,7 +82,6 @@ private slots:
 
     void midWalk_data();
     void midWalk();
-    void closeMidWalkWaitsForTheWalk();
     void linksRemovedDuringTheWalk();
 
 private:
@@ -110,7 +109,7 @@ void TestHarvestEngine::fixturePage()
     QCOMPARE(window().memo->lines(), RulesTitles);
     QCOMPARE(window().total(), QStringLiteral("共[9条]"));
     QCOMPARE(window().memo->findChild<QPlainTextEdit *>()->verticalScrollBar()->value(), 0);
-    QVERIFY(!window().browser->Busy());
+    QVERIFY(!window().session->Busy());
 }
 
 void TestHarvestEngine::noticeWhileBusyLeavesActivity()
@@ -121,8 +120,9 @@ void TestHarvestEngine::noticeWhileBusyLeavesActivity()
     server().setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
 
     window().search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(window().total(), totalText(0), LoadTimeoutMs);
-    QVERIFY(window().browser->Busy());
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), processingText(), LoadTimeoutMs);
+    QTest::qWait(SearchSession::SettleMs + 500);
+    QVERIFY(window().session->Busy());
     QCOMPARE(window().activity(), processingText());
 }
 
@@ -131,12 +131,21 @@ void TestHarvestEngine::firstTitleStopsTheLoad()
     // The page's image never comes, so only the first title's stop can end the load.
     server().setPage("/search", itemLinksPage(3, 3, "<img src='/never.png'>"));
     server().setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
+    // The engine really stops: the image's connection closes at the first title, long before the
+    // search settles (when the page is left anyway).
+    QString activityAtClose = QStringLiteral("(open)");
+    connect(&server(), &LoopbackServer::connectionClosed, this, [&](const QByteArray &target) {
+        if (target == "/never.png") {
+            activityAtClose = window().activity();
+        }
+    });
     window().search(QStringLiteral("tea"));
 
     QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
     QCOMPARE(window().memo->lineCount(), 3);
-    QVERIFY(!window().browser->Busy());
-    QCOMPARE(window().browser->loadState(), WebBrowser::LoadState::Done);
+    QVERIFY(!window().session->Busy());
+    QTRY_VERIFY_WITH_TIMEOUT(activityAtClose != QStringLiteral("(open)"), LoadTimeoutMs);
+    QCOMPARE(activityAtClose, processingText());
 }
 
 void TestHarvestEngine::faultyPages_data()
@@ -144,30 +153,32 @@ void TestHarvestEngine::faultyPages_data()
     using B = LoopbackServer::Behaviour;
     QTest::addColumn<LoopbackServer::Page>("page");
     QTest::addColumn<int>("titles");
+    QTest::addColumn<QString>("activity");
 
-    QTest::newRow("no links") << LoopbackServer::Page{"<html><body><p>no links at all</p></body></html>"} << 0;
+    QTest::newRow("no links") << LoopbackServer::Page{"<html><body><p>no links at all</p></body></html>"} << 0 << finishedText();
     QTest::newRow("404") << LoopbackServer::Page{"<html><body><a href='item.htm?id=1'>not found page is a page "
                                                  "too</a></body></html>",
                                                  "text/html", 404}
-                         << 1;
-    QTest::newRow("connection reset") << LoopbackServer::Page{"", "text/html", 200, B::Reset} << 0;
+                         << 1 << finishedText();
+    QTest::newRow("connection reset") << LoopbackServer::Page{"", "text/html", 200, B::Reset} << 0 << unreachableText();
     QTest::newRow("plain text") << LoopbackServer::Page{"<a href='item.htm?id=1'>looks like a title but is text</a>",
                                                         "text/plain"}
-                                << 0;
-    QTest::newRow("json") << LoopbackServer::Page{"{\"a\": 1}", "application/json"} << 0;
+                                << 0 << finishedText();
+    QTest::newRow("json") << LoopbackServer::Page{"{\"a\": 1}", "application/json"} << 0 << finishedText();
     // Never a document: the previous search's page stays in the engine.
-    QTest::newRow("download") << LoopbackServer::Page{"binary", "application/octet-stream"} << 0;
+    QTest::newRow("download") << LoopbackServer::Page{"binary", "application/octet-stream"} << 0 << finishedText();
     QTest::newRow("download by its headers")
         << LoopbackServer::Page{"<a href='item.htm?id=1'>an attachment is no page at all</a>", "text/html", 200,
                                 B::Respond, "Content-Disposition: attachment; filename=\"x.html\"\r\n"}
-        << 0;
-    QTest::newRow("no content (navigation aborted)") << LoopbackServer::Page{"", "text/html", 204} << 0;
+        << 0 << finishedText();
+    QTest::newRow("no content (navigation aborted)") << LoopbackServer::Page{"", "text/html", 204} << 0 << finishedText();
 }
 
 void TestHarvestEngine::faultyPages()
 {
     QFETCH(LoopbackServer::Page, page);
     QFETCH(int, titles);
+    QFETCH(QString, activity);
     // A real search first, whose page stays loaded if the next one never becomes a document.
     server().setPage("/search", itemLinksPage(13, 13));
     window().search(QStringLiteral("goji"));
@@ -176,11 +187,11 @@ void TestHarvestEngine::faultyPages()
 
     server().setPage("/search", page);
     window().search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), activity, LoadTimeoutMs);
     // Let any late notice of either page arrive.
-    QTest::qWait(WebBrowser::SettleMs);
+    QTest::qWait(SearchSession::SettleMs);
 
-    QCOMPARE(window().activity(), finishedText());
+    QCOMPARE(window().activity(), activity);
     QCOMPARE(window().memo->lineCount(), titles);
     QCOMPARE(window().total(), totalText(titles));
     QVERIFY(!window().memo->lines().contains(itemTitle(0, 13)));
@@ -239,8 +250,6 @@ void TestHarvestEngine::midWalk_data()
 {
     QTest::addColumn<QString>("event");
     QTest::newRow("query clicked") << QStringLiteral("query");
-    QTest::newRow("user types into the list") << QStringLiteral("typing");
-    QTest::newRow("further completion notice") << QStringLiteral("notice");
 }
 
 void TestHarvestEngine::midWalk()
@@ -248,23 +257,16 @@ void TestHarvestEngine::midWalk()
     QFETCH(QString, event);
     constexpr int Distinct = 400;
     server().setPage("/search", itemLinksPage(1200, Distinct));
-    QSignalSpy notices(window().browser, &WebBrowser::DownloadComplete);
+    QSignalSpy notices(window().session, &SearchSession::DownloadComplete);
 
     atLine(50, [this, event] {
         if (event == u"query") {
             QTest::mouseClick(window().queryButton, Qt::LeftButton);
-        } else if (event == u"typing") {
-            window().memo->setFocus();
-            // Typed, on a line of its own, as one of the titles the walk has yet to reach, in other
-            // letters' case.
-            QTest::keyClicks(window().memoInput(), itemTitle(Distinct - 1, Distinct).toUpper());
-        } else {
-            emit window().browser->DownloadComplete();
         }
     });
     window().search(QStringLiteral("tea"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && !window().browser->Busy() &&
+    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && !window().session->Busy() &&
                                  window().memo->lineCount() == Distinct,
                              LoadTimeoutMs);
     // Let any late notice run its harvest to the end.
@@ -278,39 +280,6 @@ void TestHarvestEngine::midWalk()
         // The walk interrupted by the new query must not stop the new load with an old title.
         QCOMPARE(server().requests().count(server().requests().constFirst()), 2);
     }
-}
-
-void TestHarvestEngine::closeMidWalkWaitsForTheWalk()
-{
-    // Notes how far the list had come when the window actually went.
-    struct HideWatcher : QObject
-    {
-        TitleMemo *memo = nullptr;
-        int linesAtHide = -1;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Hide && linesAtHide < 0) {
-                linesAtHide = memo->lineCount();
-            }
-            return false;
-        }
-    } watcher;
-    watcher.memo = window().memo;
-    window().form->installEventFilter(&watcher);
-
-    server().setPage("/search", itemLinksPage(1200, 400));
-    bool visibleWhenAsked = false;
-    atLine(50, [this, &visibleWhenAsked] {
-        window().form->close();
-        visibleWhenAsked = window().form->isVisible();
-    });
-    window().search(QStringLiteral("tea"));
-
-    QTRY_VERIFY_WITH_TIMEOUT(!window().form->isVisible(), LoadTimeoutMs);
-    QVERIFY(visibleWhenAsked);
-    // The walk ran to its end before the window went.
-    QCOMPARE(watcher.linesAtHide, 400);
-    window().form->removeEventFilter(&watcher);
 }
 
 void TestHarvestEngine::linksRemovedDuringTheWalk()

@@ -58,15 +58,15 @@ void TestSearch::activityWhileLoadingAndTypingStops()
 
     window().search(QStringLiteral("tea"));
     // Busy from the query on, before the engine reports the load: a walk ending now must not say "done".
-    QVERIFY(window().browser->Busy());
+    QVERIFY(window().session->Busy());
     QTRY_COMPARE_WITH_TIMEOUT(window().activity(), processingText(), LoadTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(server().requests().size() == 1, LoadTimeoutMs);
     QTest::qWait(300);
-    QVERIFY(window().browser->Busy());
+    QVERIFY(window().session->Busy());
 
     window().memo->setFocus();
     QTest::keyClicks(window().memoInput(), QStringLiteral("x"));
-    QTRY_VERIFY_WITH_TIMEOUT(!window().browser->Busy(), LoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window().session->Busy(), LoadTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
 }
 
@@ -86,7 +86,7 @@ void TestSearch::windowsAndDialogsRefused()
         document.getElementById('blank').click();
         document.getElementById('answers').textContent = 'answers: confirm=' + confirmed + ' prompt=' + prompted;
         </script></body></html>)");
-    QSignalSpy newWindows(window().browser, &WebBrowser::NewWindow2);
+    QSignalSpy newWindows(window().session, &SearchSession::NewWindow2);
     const QWidgetList before = QApplication::topLevelWidgets();
 
     window().search(QStringLiteral("tea"));

@@ -27,10 +27,15 @@ void TestTodayPage::cardsDrawnAfterTheLoad()
     const QStringList titles = titlesOf(cards);
     QCOMPARE(titles.size(), 4);
     serveSearchSite(server(), nullptr, WallFixture::None, cards, 600);
-    // Connected after the window's own handler: runs once each harvest has ended.
+    // Connected after the window's own handlers: "查询完毕..." never stands beside a list still changing.
     QStringList finishedBesideOtherList;
-    connect(window().browser, &WebBrowser::DownloadComplete, window().form, [&] {
-        if (window().activity() == finishedText() && window().memo->lines() != titles) {
+    connect(window().session, &SearchSession::DownloadComplete, window().form, [&] {
+        if (window().activity() == finishedText()) {
+            finishedBesideOtherList.append(window().memo->lines().join(u'|'));
+        }
+    });
+    connect(window().session, &SearchSession::Finished, window().form, [&] {
+        if (window().memo->lines() != titles) {
             finishedBesideOtherList.append(window().memo->lines().join(u'|'));
         }
     });
@@ -53,15 +58,25 @@ void TestTodayPage::cardsDrawnAfterTheLoad()
 void TestTodayPage::pageWithoutResultsFinishesOnceSettled()
 {
     serveSearchSite(server(), nullptr, WallFixture::None, {}, 100);
-    QElapsedTimer sinceClick;
-    sinceClick.start();
+    // The page's beacon reports its drawing, after its load had ended.
+    QElapsedTimer sinceDrawn;
+    connect(&server(), &LoopbackServer::requested, this, [&](const QByteArray &target) {
+        if (target.startsWith("/drawn")) {
+            sinceDrawn.start();
+        }
+    });
     window().search(QStringLiteral("无此宝贝"));
 
     QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
-    QVERIFY(sinceClick.elapsed() >= WebBrowser::SettleMs);
+    QVERIFY(sinceDrawn.isValid());
+    // Settled 1.5 s after the load end, which came shortly before the drawing; generous above for
+    // a loaded machine.
+    const qint64 settled = sinceDrawn.elapsed();
+    QVERIFY2(settled >= SearchSession::SettleMs - 400 && settled <= 3 * SearchSession::SettleMs,
+             qPrintable(QStringLiteral("finished %1 ms after the drawing").arg(settled)));
     QCOMPARE(window().total(), totalText(0));
     QVERIFY(window().memo->isEmpty());
-    QVERIFY(!window().browser->Busy());
+    QVERIFY(!window().session->Busy());
 }
 
 void TestTodayPage::laterDrawingIsFollowed()
@@ -124,7 +139,7 @@ document.addEventListener('DOMContentLoaded', function () {
         draws ? QStringList{QStringLiteral("Goji berries drawn after a pushState")} : QStringList{};
     QCOMPARE(window().memo->lines(), expected);
     QCOMPARE(window().total(), totalText(int(expected.size())));
-    QVERIFY(!window().browser->Busy());
+    QVERIFY(!window().session->Busy());
 }
 
 void TestTodayPage::forgedReadyReportsRaiseNoHarvest()
@@ -141,13 +156,13 @@ var forge = setInterval(function () {
   if (++n >= 500) { clearInterval(forge); document.title = 'done'; }
 }, 4);
 </script></body></html>)");
-    QSignalSpy notices(window().browser, &WebBrowser::DownloadComplete);
+    QSignalSpy reads(window().session, &SearchSession::linksReadStarted);
     window().search(QStringLiteral("tea"));
 
     QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
     QTest::qWait(2500);
-    // DOM-ready and the load's end: the page's own reports add nothing.
-    QVERIFY2(notices.size() <= 3, qPrintable(QString::number(notices.size())));
+    // DOM-ready, the load's end and the last look before finishing: the page's reports add nothing.
+    QVERIFY2(reads.size() <= 3, qPrintable(QString::number(reads.size())));
     QCOMPARE(window().memo->lines(), QStringList{QStringLiteral("Goji berries 500 g, dried")});
 }
 
@@ -165,18 +180,25 @@ document.addEventListener('DOMContentLoaded', function () {
   }, 5);
 });
 </script></body></html>)");
-    QSignalSpy notices(window().browser, &WebBrowser::DownloadComplete);
-    QElapsedTimer sinceClick;
-    sinceClick.start();
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> readTimes;
+    connect(window().session, &SearchSession::linksReadStarted, this, [&] { readTimes.append(clock.elapsed()); });
     window().search(QStringLiteral("tea"));
     QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
     QTest::qWait(2500);
 
-    const qint64 elapsed = sinceClick.elapsed();
-    // At most one notice per interval for the changes, plus DOM-ready and the load's end.
-    QVERIFY2(notices.size() <= elapsed / WebBrowser::ChangeNoticeMs + 3,
-             qPrintable(QStringLiteral("%1 notices in %2 ms").arg(notices.size()).arg(elapsed)));
-    QVERIFY(notices.size() >= 3);
+    // The changes are read at most once per 200 ms: only DOM-ready, the load's end and the last
+    // look before finishing come sooner after the read before them.
+    int close = 0;
+    for (int i = 1; i < readTimes.size(); ++i) {
+        if (readTimes.at(i) - readTimes.at(i - 1) < SearchSession::ChangeNoticeMs - 5) {
+            ++close;
+        }
+    }
+    QVERIFY2(close <= 3, qPrintable(QStringLiteral("%1 reads, %2 close together").arg(readTimes.size()).arg(close)));
+    // The changes went on for two seconds and were followed, not ignored, until it settled.
+    QVERIFY(readTimes.size() >= 6);
     QCOMPARE(window().memo->lines(), QStringList{QStringLiteral("Goji berries 500 g, dried")});
 }
 

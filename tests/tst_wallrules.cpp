@@ -31,8 +31,13 @@ void TestWallRules::wallKind_data()
                                       << false << WallKind::Login;
     QTest::newRow("login path on the search host")
         << QStringLiteral("https://s.taobao.com/login?x=1") << false << WallKind::Login;
+    // Another host is no wall by itself: a campaign page, a real page without results.
     QTest::newRow("other host, no login in path")
-        << QStringLiteral("https://www.taobao.com/") << false << WallKind::Login;
+        << QStringLiteral("https://www.taobao.com/") << false << WallKind::None;
+    QTest::newRow("login host, any path") << QStringLiteral("https://login.example.com/member/verify") << false
+                                          << WallKind::Login;
+    QTest::newRow("login only in the host's middle")
+        << QStringLiteral("https://mylogin.example.com/") << false << WallKind::None;
     QTest::newRow("login only in the query")
         << QStringLiteral("https://s.taobao.com/search?q=login") << false << WallKind::None;
     QTest::newRow("verification page")

@@ -86,8 +86,8 @@ void TestWalls::wallShownAndPassed()
     QFETCH(WallKind, kind);
     serveSearchSite(server(), m_loginServer.get(), fixture, sampleCards(), 200);
     QStringList finishedBesideOtherList;
-    connect(window().browser, &WebBrowser::DownloadComplete, window().form, [&] {
-        if (window().activity() == finishedText() && window().memo->lineCount() == 0) {
+    connect(window().session, &SearchSession::Finished, window().form, [&](SearchSession::Finish, int count) {
+        if (count == 0) {
             finishedBesideOtherList.append(window().total());
         }
     });
@@ -101,7 +101,7 @@ void TestWalls::wallShownAndPassed()
     QVERIFY(wall->minimumSize() != wall->maximumSize());
     QVERIFY((wall->frameGeometry().center() - window().form->frameGeometry().center()).manhattanLength() <= 4);
     QVERIFY(window().browser->isViewLent());
-    QVERIFY(window().browser->Busy());
+    QVERIFY(window().session->Busy());
 
     clickPage(wall, 0.25);
 
@@ -128,11 +128,11 @@ void TestWalls::closingTheWallFirst()
 
     QVERIFY(wall->close());
 
-    QCOMPARE(window().activity(), unfinishedText());
+    QTRY_COMPARE(window().activity(), unfinishedText());
     QVERIFY(!window().browser->isViewLent());
-    QVERIFY(!window().browser->Busy());
+    QVERIFY(!window().session->Busy());
     // Nothing of the given-up page comes later.
-    QTest::qWait(WebBrowser::SettleMs + 500);
+    QTest::qWait(SearchSession::SettleMs + 500);
     QCOMPARE(window().activity(), unfinishedText());
     QVERIFY(window().memo->isEmpty());
     QCOMPARE(window().total(), totalText(0));
@@ -149,7 +149,7 @@ void TestWalls::touchedWallPageOpensNothingNorHoldsTheNextQuery()
     window().search(QStringLiteral("枸杞子"));
     WallWindow *wall = waitForWall(WallKind::Login);
     QVERIFY(wall);
-    QSignalSpy newWindows(window().browser, &WebBrowser::NewWindow2);
+    QSignalSpy newWindows(window().session, &SearchSession::NewWindow2);
     const QWidgetList before = QApplication::topLevelWidgets();
 
     clickPage(wall, 0.75);

@@ -165,7 +165,14 @@ void WebBrowser::Navigate(const QString &address)
     m_target = url;
     // The page may ask before it is left; this leaving is the program's own.
     m_page->setProgramLeaving(true);
+    m_targetStartReported = false;
     m_page->load(url);
+    if (m_engineLoading && !isBlank(url)) {
+        // The engine reports the start of a load only when it was not loading already (our own
+        // blank step may still be under way): the start is reported here instead.
+        m_targetStartReported = true;
+        post([url](BrowserEvents *events) { events->loadStarted(url); });
+    }
 }
 
 void WebBrowser::Stop()
@@ -177,12 +184,20 @@ void WebBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     qCDebug(lcBrowser) << "load" << info.status() << info.url() << info.errorDomain() << info.errorCode();
     const bool started = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    m_engineLoading = started;
+    const bool programLeaving = m_page->isProgramLeaving();
     if (started && info.url() == m_target) {
         // The question before leaving, if any, has been asked and answered.
         m_page->setProgramLeaving(false);
+        if (m_targetStartReported) {
+            return;
+        }
+        m_targetStartReported = true;
     }
-    // The blank page is the program's own step between pages, never a page of a search.
-    if (isBlank(info.url())) {
+    // The blank page is the program's own step between pages; a page that goes there itself has
+    // left its results all the same. (The engine may fold that step into the load under way and
+    // report only its end.)
+    if (isBlank(info.url()) && (isBlank(m_target) || programLeaving)) {
         return;
     }
     if (started) {

@@ -63,5 +63,8 @@ private:
 
     // Where the program sent the page last.
     QUrl m_target;
+    // What the engine said last: it loads. It says so only when it was not loading before.
+    bool m_engineLoading = false;
+    bool m_targetStartReported = false;
     bool m_viewLent = false;
 };

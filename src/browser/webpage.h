@@ -18,6 +18,7 @@ public:
     void setShownToUser(bool shown) { m_shownToUser = shown; }
     // The program itself leaves the page: the engine's question before leaving is answered yes.
     void setProgramLeaving(bool leaving) { m_programLeaving = leaving; }
+    bool isProgramLeaving() const { return m_programLeaving; }
 
     static bool isNavigationAllowed(const QUrl &url);
 

@@ -56,7 +56,10 @@ void LoopbackServer::handleConnection()
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { handleReadable(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            emit connectionClosed(socket->property("target").toByteArray());
+            socket->deleteLater();
+        });
     }
 }
 
@@ -71,6 +74,7 @@ void LoopbackServer::handleReadable(QTcpSocket *socket)
         const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
         const Request request{requestLine.value(1), head};
         m_requests.append(request.target);
+        socket->setProperty("target", request.target);
         m_fullRequests.append(request);
         emit requested(request.target);
 

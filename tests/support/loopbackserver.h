@@ -69,6 +69,8 @@ public:
 
 signals:
     void requested(const QByteArray &target);
+    // The client closed the connection whose last request was target.
+    void connectionClosed(const QByteArray &target);
 
 private:
     void handleConnection();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loopbackserver.h"
+#include "searchsession.h"
 #include "startup.h"
 #include "statusbar.h"
 #include "titlememo.h"
@@ -35,7 +36,8 @@ struct SearchWindow
     explicit SearchWindow(const QString &searchHost)
         : form(new TForm1(searchHost)), keyword(widgetNamed<QLineEdit>(form, "Edit_Key")),
           queryButton(widgetNamed<QPushButton>(form, "Button3")), memo(widgetNamed<TitleMemo>(form, "Memo1")),
-          status(widgetNamed<StatusBar>(form, "StatusBar1")), browser(widgetNamed<WebBrowser>(form, "WebBrowser1"))
+          status(widgetNamed<StatusBar>(form, "StatusBar1")), browser(widgetNamed<WebBrowser>(form, "WebBrowser1")),
+          session(form->findChild<SearchSession *>())
     {
         form->show();
     }
@@ -58,6 +60,7 @@ struct SearchWindow
     TitleMemo *memo;
     StatusBar *status;
     WebBrowser *browser;
+    SearchSession *session;
 };
 
 // A loopback server and a fresh main window searching it, for each test function.
