@@ -72,6 +72,7 @@ class TestHarvestEngine : public SearchTestCase
 
 private slots:
     void fixturePage();
+    void firstTitleStopsTheLoad_data();
     void firstTitleStopsTheLoad();
     void noticeWhileBusyLeavesActivity();
     void faultyPages_data();
@@ -105,7 +106,7 @@ void TestHarvestEngine::fixturePage()
     server().setPage("/search", RulesPage);
     window().search(QStringLiteral("枸杞子"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
     QCOMPARE(window().memo->lines(), RulesTitles);
     QCOMPARE(window().total(), QStringLiteral("共[9条]"));
     QCOMPARE(window().memo->findChild<QPlainTextEdit *>()->verticalScrollBar()->value(), 0);
@@ -120,32 +121,49 @@ void TestHarvestEngine::noticeWhileBusyLeavesActivity()
     server().setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
 
     window().search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), processingText(), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), processingText());
     QTest::qWait(SearchSession::SettleMs + 500);
     QVERIFY(window().session->Busy());
     QCOMPARE(window().activity(), processingText());
 }
 
+void TestHarvestEngine::firstTitleStopsTheLoad_data()
+{
+    using B = LoopbackServer::Behaviour;
+    QTest::addColumn<LoopbackServer::Page>("page");
+    QTest::addColumn<QByteArray>("held");
+    QTest::addColumn<QString>("activityAtClose");
+    // A body that never ends: the first title stops the engine, and the held connection closes
+    // while the search is still settling.
+    QTest::newRow("body never ends") << LoopbackServer::Page{itemLinksPage(3, 3), "text/html", 200, B::Stall}
+                                     << QByteArray("/search") << processingText();
+    // A parsed document whose image never comes: the page's own requests must go on, so the
+    // engine is left alone until the search is finished and the page is left.
+    QTest::newRow("image never comes") << LoopbackServer::Page{itemLinksPage(3, 3, "<img src='/never.png'>")}
+                                       << QByteArray("/never.png") << finishedText();
+}
+
 void TestHarvestEngine::firstTitleStopsTheLoad()
 {
-    // The page's image never comes, so only the first title's stop can end the load.
-    server().setPage("/search", itemLinksPage(3, 3, "<img src='/never.png'>"));
+    QFETCH(LoopbackServer::Page, page);
+    QFETCH(QByteArray, held);
+    QFETCH(QString, activityAtClose);
+    server().setPage("/search", page);
     server().setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
-    // The engine really stops: the image's connection closes at the first title, long before the
-    // search settles (when the page is left anyway).
-    QString activityAtClose = QStringLiteral("(open)");
+    // What the user saw when the engine really let go of the held connection.
+    QString seenAtClose = QStringLiteral("(open)");
     connect(&server(), &LoopbackServer::connectionClosed, this, [&](const QByteArray &target) {
-        if (target == "/never.png") {
-            activityAtClose = window().activity();
+        if (target.startsWith(held)) {
+            seenAtClose = window().activity();
         }
     });
     window().search(QStringLiteral("tea"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
     QCOMPARE(window().memo->lineCount(), 3);
     QVERIFY(!window().session->Busy());
-    QTRY_VERIFY_WITH_TIMEOUT(activityAtClose != QStringLiteral("(open)"), LoadTimeoutMs);
-    QCOMPARE(activityAtClose, processingText());
+    KORVELA_WAIT(seenAtClose != QStringLiteral("(open)"));
+    QCOMPARE(seenAtClose, activityAtClose);
 }
 
 void TestHarvestEngine::faultyPages_data()
@@ -182,12 +200,12 @@ void TestHarvestEngine::faultyPages()
     // A real search first, whose page stays loaded if the next one never becomes a document.
     server().setPage("/search", itemLinksPage(13, 13));
     window().search(QStringLiteral("goji"));
-    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && window().memo->lineCount() == 13, LoadTimeoutMs);
+    KORVELA_WAIT(window().activity() == finishedText() && window().memo->lineCount() == 13);
     window().status->setPanelText(StatusPanels::ActivityPanel, QString());
 
     server().setPage("/search", page);
     window().search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), activity, LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), activity);
     // Let any late notice of either page arrive.
     QTest::qWait(SearchSession::SettleMs);
 
@@ -202,12 +220,12 @@ void TestHarvestEngine::neverFinishingPageCanBeQueriedAgain()
     server().setPage("/search",
                      LoopbackServer::Page{"<html><body>", "text/html", 200, LoopbackServer::Behaviour::StallHeaders});
     window().search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), processingText(), LoadTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(server().requests().size(), 1, LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), processingText());
+    KORVELA_WAIT_COMPARE(server().requests().size(), 1);
 
     server().setPage("/search", itemLinksPage(3, 3));
     window().search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
     QCOMPARE(window().memo->lineCount(), 3);
 }
 
@@ -238,8 +256,8 @@ void TestHarvestEngine::listOutlastsTheStoppedLoad()
     server().setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
     for (int i = 0; i < 4; ++i) {
         window().search(QStringLiteral("tea %1").arg(i));
-        QTRY_COMPARE_WITH_TIMEOUT(window().memo->lineCount(), 1000, LoadTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+        KORVELA_WAIT_COMPARE(window().memo->lineCount(), 1000);
+        KORVELA_WAIT_COMPARE(window().activity(), finishedText());
         QTest::qWait(400);
         QCOMPARE(window().memo->lineCount(), 1000);
         QCOMPARE(window().total(), QStringLiteral("共[1000条]"));
@@ -266,12 +284,11 @@ void TestHarvestEngine::midWalk()
     });
     window().search(QStringLiteral("tea"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && !window().session->Busy() &&
-                                 window().memo->lineCount() == Distinct,
-                             LoadTimeoutMs);
+    KORVELA_WAIT(window().activity() == finishedText() && !window().session->Busy() &&
+                                 window().memo->lineCount() == Distinct);
     // Let any late notice run its harvest to the end.
     QTest::qWait(200);
-    QTRY_COMPARE_WITH_TIMEOUT(window().total(), totalText(window().memo->lineCount()), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().total(), totalText(window().memo->lineCount()));
     const QStringList lines = window().memo->lines();
     QVERIFY(hasNoDuplicates(lines));
     QCOMPARE(lines.size(), Distinct);
@@ -296,8 +313,7 @@ void TestHarvestEngine::linksRemovedDuringTheWalk()
             [&] { mostLines = std::max(mostLines, window().memo->lineCount()); });
     window().search(QStringLiteral("tea"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && mostLines > 0 && window().memo->isEmpty(),
-                             LoadTimeoutMs);
+    KORVELA_WAIT(window().activity() == finishedText() && mostLines > 0 && window().memo->isEmpty());
     QTest::qWait(300);
     QVERIFY(window().memo->isEmpty());
     QCOMPARE(window().total(), totalText(0));

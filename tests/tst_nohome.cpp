@@ -5,6 +5,10 @@
 #include "titlerules.h"
 
 #include <QApplication>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +33,18 @@ QStringList writtenUnder(const QString &root)
     }
     return found;
 }
+// What was written besides the engine's certificate store, HOME/.pki.
+QStringList outsideCertificateStore(const QString &root, const QStringList &written)
+{
+    const QString store = QDir(root).filePath(QStringLiteral("HOME/.pki"));
+    QStringList outside;
+    for (const QString &path : written) {
+        if (path != store && !path.startsWith(store + u'/')) {
+            outside.append(path);
+        }
+    }
+    return outside;
+}
 } // namespace
 
 class TestNoHome : public QObject
@@ -40,6 +56,7 @@ public:
 
 private slots:
     void searchAndCloseWriteNothing();
+    void httpsPageWritesNothing();
 
 private:
     QString m_root;
@@ -54,11 +71,40 @@ void TestNoHome::searchAndCloseWriteNothing()
     {
         SearchWindow window(server.host());
         window.search(QStringLiteral("枸杞子"));
-        QTRY_COMPARE_WITH_TIMEOUT(window.activity(), finishedText(), LoadTimeoutMs);
+        KORVELA_WAIT_COMPARE(window.activity(), finishedText());
         QCOMPARE(window.memo->lines(), QStringList{QStringLiteral("Goji berries 500 g, dried")});
         QVERIFY(window.form->close());
     }
     QCOMPARE(writtenUnder(m_root), QStringList());
+}
+
+void TestNoHome::httpsPageWritesNothing()
+{
+    // A TLS server on loopback with a certificate nobody trusts: the engine checks it (and refuses
+    // it), which is where a certificate store would be opened.
+    QFile certFile(QStringLiteral(KORVELA_FIXTURES "/loopback-cert.pem"));
+    QFile keyFile(QStringLiteral(KORVELA_FIXTURES "/loopback-key.pem"));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(certFile.readAll(), QSsl::Pem));
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    int handshakes = 0;
+    connect(&server, &QSslServer::startedEncryptionHandshake, this, [&] { ++handshakes; });
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    {
+        SearchWindow window(QStringLiteral("127.0.0.1:1"));
+        window.browser->Navigate(QStringLiteral("https://127.0.0.1:%1/search").arg(server.serverPort()));
+        QVERIFY(waitUntil([&] { return handshakes > 0; }));
+        QTest::qWait(1000);
+        QVERIFY(window.form->close());
+    }
+    // Measured, not fought: the engine opens the desktop's certificate store (NSS) under HOME on
+    // its first https page, and creates it there if it is missing. Nothing else may appear.
+    const QStringList written = writtenUnder(m_root);
+    qInfo("written under HOME for an https page: %s", qPrintable(written.join(u' ')));
+    QCOMPARE(outsideCertificateStore(m_root, written), QStringList());
 }
 
 int main(int argc, char *argv[])
@@ -82,7 +128,7 @@ int main(int argc, char *argv[])
         result = QTest::qExec(&test, argc, argv);
     }
     // The application object is gone: nothing may have been written on the way out either.
-    const QStringList written = writtenUnder(root.path());
+    const QStringList written = outsideCertificateStore(root.path(), writtenUnder(root.path()));
     if (!written.isEmpty()) {
         std::fprintf(stderr, "FAIL: written at exit: %s\n", qPrintable(written.join(u' ')));
         return 1;

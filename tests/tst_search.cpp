@@ -44,10 +44,10 @@ void TestSearch::queryAddress()
 
     window().search(keyword);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!server().requests().isEmpty(), LoadTimeoutMs);
+    KORVELA_WAIT(!server().requests().isEmpty());
     QCOMPARE(server().requests().constFirst(),
              "/search?initiative_id=staobaoz_&js=1&style=list&q=" + query + "&stats_click=search_radio_all%3A1");
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
 }
 
 void TestSearch::activityWhileLoadingAndTypingStops()
@@ -59,15 +59,15 @@ void TestSearch::activityWhileLoadingAndTypingStops()
     window().search(QStringLiteral("tea"));
     // Busy from the query on, before the engine reports the load: a walk ending now must not say "done".
     QVERIFY(window().session->Busy());
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), processingText(), LoadTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(server().requests().size() == 1, LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), processingText());
+    KORVELA_WAIT(server().requests().size() == 1);
     QTest::qWait(300);
     QVERIFY(window().session->Busy());
 
     window().memo->setFocus();
     QTest::keyClicks(window().memoInput(), QStringLiteral("x"));
-    QTRY_VERIFY_WITH_TIMEOUT(!window().session->Busy(), LoadTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    KORVELA_WAIT(!window().session->Busy());
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
 }
 
 void TestSearch::windowsAndDialogsRefused()
@@ -90,8 +90,8 @@ void TestSearch::windowsAndDialogsRefused()
     const QWidgetList before = QApplication::topLevelWidgets();
 
     window().search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(newWindows.size(), 2, LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
+    KORVELA_WAIT_COMPARE(newWindows.size(), 2);
 
     QCOMPARE(window().memo->lines(), QStringList{QStringLiteral("answers: confirm=false prompt=null")});
     QCOMPARE(QApplication::topLevelWidgets(), before);
@@ -101,7 +101,7 @@ void TestSearch::windowsAndDialogsRefused()
 
     // The page's before-unload wish does not keep the next query from leaving it.
     window().search(QStringLiteral("tea again"));
-    QTRY_COMPARE_WITH_TIMEOUT(server().requests().size(), 2, LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(server().requests().size(), 2);
 }
 
 void TestSearch::authenticationRefused()
@@ -117,7 +117,7 @@ void TestSearch::authenticationRefused()
     });
 
     window().search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
 
     QCOMPARE(window().memo->lines(), QStringList{QStringLiteral("the refusal the server sent")});
     for (const LoopbackServer::Request &request : server().fullRequests()) {
@@ -178,11 +178,11 @@ document.addEventListener('DOMContentLoaded', function () {
 
     window().search(QStringLiteral("tea"));
     QTest::qWait(1500);
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
 
     const QStringList expected =
         result.isEmpty() ? QStringList{} : QStringList{QStringLiteral("navigation policy: ") + result};
-    QTRY_COMPARE_WITH_TIMEOUT(window().memo->lines(), expected, LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().memo->lines(), expected);
 }
 
 void TestSearch::navigateRefuses_data()
@@ -218,7 +218,7 @@ void TestSearch::hiddenPageNeverShows()
     server().setPage("/search", "<html><body style='background: #ff0000; margin: 0'>red</body></html>");
     QVERIFY(QTest::qWaitForWindowExposed(window().form));
     window().search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
 
     const auto redPixels = [](const QImage &image) {
         int count = 0;

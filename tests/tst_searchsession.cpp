@@ -102,23 +102,28 @@ void TestSearchSession::life_data()
                   "wait 1", "links d1 a|b"})
         << log({"0 begin", "0 read", "0 read", "600 read", "600 titles a|b", "2100 read", "2100 finished Done 2",
                 "2100 blank"});
-    QTest::newRow("first titles stop the load; a second batch is followed, finished after it")
+    QTest::newRow("first titles of a parsed document: the page's own requests go on; a second batch, finished after it")
         << steps({"links d1 a", "wait 300", "changed d1", "links d1 a|b", "end stopped", "wait 1500",
                   "links d1 a|b"})
-        << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "300 titles a|b", "300 read",
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "300 titles a|b", "300 read",
                 "1800 finished Done 2", "1800 blank"});
+    QTest::newRow("first titles while the document still arrives stop the engine's load")
+        << steps({"start", "load search", "created d1", "changed d1", "links d1 a", "end stopped", "wait 1500",
+                  "links d1 a"},
+                 false)
+        << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "1500 finished Done 1", "1500 blank"});
     QTest::newRow("titles changed during the last read: settling starts over")
         << steps({"links d1 -", "end ok", "links d1 -", "wait 1500", "links d1 a", "wait 1500", "links d1 a"})
         << log({"0 begin", "0 read", "0 read", "1500 read", "1500 titles a", "3000 read", "3000 finished Done 1",
                 "3000 blank"});
     QTest::newRow("a link text change that leaves the titles alone changes nothing")
         << steps({"links d1 a", "end stopped", "wait 1000", "changed d1", "links d1 a", "wait 500", "links d1 a"})
-        << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "1000 read",
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "1000 read",
                 "1500 finished Done 1", "1500 blank"});
     QTest::newRow("link changes read at most once per 200 ms")
         << steps({"links d1 a", "end stopped", "links d1 a", "wait 50", "changed d1", "changed d1", "wait 150",
                   "links d1 a", "wait 10", "changed d1", "wait 40", "changed d1", "wait 150", "links d1 a"})
-        << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "200 read", "400 read"});
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "200 read", "400 read"});
     QTest::newRow("nothing after finished: no reads, no titles, no reaction to the page's navigations")
         << steps({"links d1 -", "end ok", "links d1 -", "wait 1500", "links d1 -", "changed d1", "links d1 a",
                   "load search2", "created d2", "ready d2", "end ok", "wait 40000", "gone"})
@@ -126,7 +131,7 @@ void TestSearchSession::life_data()
     QTest::newRow("watch limit: titles that never settle finish 30 s after the load")
         << steps({"links d1 a", "end stopped", "links d1 a", "wait 1000", "changed d1", "links d1 b", "wait 1000",
                   "changed d1", "links d1 a", "wait 1000", "changed d1", "links d1 b", "wait 27000"})
-        << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "1000 read", "1000 titles b", "2000 read",
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "1000 read", "1000 titles b", "2000 read",
                 "2000 titles a", "3000 read", "3000 titles b", "4500 read", "30000 finished Done 1", "30000 blank"});
 
     // Walls.
@@ -136,7 +141,7 @@ void TestSearchSession::life_data()
                   "load search", "created d3", "ready d3", "links d3 a", "end stopped", "wait 1500", "links d3 a"},
                  false)
         << log({"0 begin", "0 read", "0 begin", "0 read", "0 read", "1500 read", "1500 wall Login", "61500 begin",
-                "61500 read", "61500 titles a", "61500 passed", "61500 stop", "61500 read",
+                "61500 read", "61500 titles a", "61500 passed", "61500 read",
                 "63000 finished Done 1", "63000 blank"});
     QTest::newRow("login path on another host is a wall")
         << steps({"start", "load loginpath", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -"}, false)
@@ -195,7 +200,7 @@ void TestSearchSession::life_data()
                   "load search", "created d2", "ready d2", "links d2 a", "end stopped", "wait 1500", "links d2 a"},
                  false)
         << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 begin", "1500 read", "1500 titles a",
-                "1500 passed", "1500 stop", "1500 read", "3000 finished Done 1", "3000 blank"});
+                "1500 passed", "1500 read", "3000 finished Done 1", "3000 blank"});
 
     // Failures.
     QTest::newRow("no answer: the page could not be opened")
@@ -206,7 +211,7 @@ void TestSearchSession::life_data()
         << log({"0 begin", "0 read", "0 read", "1500 read", "1500 finished Unreachable 0", "1500 blank"});
     QTest::newRow("a 4xx page is a page: its titles are listed")
         << steps({"links d1 a", "end http404", "wait 1500", "links d1 a"})
-        << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "1500 finished Done 1", "1500 blank"});
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "1500 finished Done 1", "1500 blank"});
     QTest::newRow("no answer at all 30 s after the query: could not be opened")
         << steps({"start", "load search", "wait 30000"}, false)
         << log({"0 begin", "30000 stop", "30000 finished Unreachable 0", "30000 blank"});
@@ -217,7 +222,7 @@ void TestSearchSession::life_data()
                 "31500 blank"});
     QTest::newRow("renderer gone during a search: finished with what was listed")
         << steps({"links d1 a|b", "wait 100", "gone", "end noanswer"})
-        << log({"0 begin", "0 read", "0 titles a|b", "0 stop", "0 read", "100 finished RendererGone 2", "100 blank"});
+        << log({"0 begin", "0 read", "0 titles a|b", "0 read", "100 finished RendererGone 2", "100 blank"});
     QTest::newRow("renderer gone while the wall window is open")
         << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "gone"},
                  false)
@@ -229,12 +234,11 @@ void TestSearchSession::life_data()
     // Documents.
     QTest::newRow("the end of the page the query left does not end the new load")
         << steps({"start", "end stopped", "wait 2000", "load search", "created d1", "ready d1", "links d1 a"}, false)
-        << log({"2000 begin", "2000 read", "2000 titles a", "2000 stop", "2000 read"});
+        << log({"2000 begin", "2000 read", "2000 titles a", "2000 read"});
     QTest::newRow("a read answered from a document being left lists nothing")
         << steps({"links d1 -", "changed d1", "wait 200", "changed d1", "load search2", "links d1 a", "created d2",
                   "ready d2", "links d1 a", "changed d2", "wait 200", "links d2 b"})
-        << log({"0 begin", "0 read", "200 read", "200 begin", "200 read", "400 read", "400 titles b", "400 stop",
-                "400 read"});
+        << log({"0 begin", "0 read", "200 read", "200 begin", "200 read", "400 read", "400 titles b", "400 read"});
     QTest::newRow("a user's stop before the page came: finished without titles")
         << steps({"start", "stop", "links d1 -", "wait 1500", "nodoc"}, false)
         << log({"0 stop", "0 read", "1500 read", "1500 finished Done 0", "1500 blank"});

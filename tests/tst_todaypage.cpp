@@ -42,7 +42,7 @@ void TestTodayPage::cardsDrawnAfterTheLoad()
 
     window().search(QStringLiteral("枸杞子"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && window().memo->lines() == titles, LoadTimeoutMs);
+    KORVELA_WAIT(window().activity() == finishedText() && window().memo->lines() == titles);
     QCOMPARE(window().total(), totalText(int(titles.size())));
     QVERIFY2(finishedBesideOtherList.isEmpty(), qPrintable(finishedBesideOtherList.join(u'\n')));
     // The cards really came after the load had ended.
@@ -67,7 +67,7 @@ void TestTodayPage::pageWithoutResultsFinishesOnceSettled()
     });
     window().search(QStringLiteral("无此宝贝"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
     QVERIFY(sinceDrawn.isValid());
     // Settled 1.5 s after the load end, which came shortly before the drawing; generous above for
     // a loaded machine.
@@ -98,8 +98,8 @@ document.addEventListener('DOMContentLoaded', function () {
 </script></body></html>)");
     window().search(QStringLiteral("goji"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(window().memo->lineCount(), 5, LoadTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().memo->lineCount(), 5);
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
     QCOMPARE(window().memo->lines().constLast(), QStringLiteral("Goji berries, dried, lot number 5"));
     QCOMPARE(window().total(), totalText(5));
 }
@@ -134,7 +134,7 @@ document.addEventListener('DOMContentLoaded', function () {
 </script></body></html>)");
     window().search(QStringLiteral("tea"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
     const QStringList expected =
         draws ? QStringList{QStringLiteral("Goji berries drawn after a pushState")} : QStringList{};
     QCOMPARE(window().memo->lines(), expected);
@@ -159,7 +159,7 @@ var forge = setInterval(function () {
     QSignalSpy reads(window().session, &SearchSession::linksReadStarted);
     window().search(QStringLiteral("tea"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
     QTest::qWait(2500);
     // DOM-ready, the load's end and the last look before finishing: the page's reports add nothing.
     QVERIFY2(reads.size() <= 3, qPrintable(QString::number(reads.size())));
@@ -185,7 +185,7 @@ document.addEventListener('DOMContentLoaded', function () {
     QList<qint64> readTimes;
     connect(window().session, &SearchSession::linksReadStarted, this, [&] { readTimes.append(clock.elapsed()); });
     window().search(QStringLiteral("tea"));
-    QTRY_COMPARE_WITH_TIMEOUT(window().activity(), finishedText(), LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
     QTest::qWait(2500);
 
     // The changes are read at most once per 200 ms: only DOM-ready, the load's end and the last

@@ -11,6 +11,8 @@ class TestWallRules : public QObject
 private slots:
     void wallKind_data();
     void wallKind();
+    void pageOrigin_data();
+    void pageOrigin();
 };
 
 void TestWallRules::wallKind_data()
@@ -57,6 +59,36 @@ void TestWallRules::wallKind()
     QFETCH(WallKind, kind);
     const QUrl search(QStringLiteral("http://s.taobao.com/search?initiative_id=staobaoz_&q=x"));
     QCOMPARE(wallKindOf(QUrl(page), search, frameSeen), kind);
+}
+
+void TestWallRules::pageOrigin_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("encrypted");
+
+    QTest::newRow("https login") << QStringLiteral("https://login.taobao.com/member/login.jhtml?x=1")
+                                 << QStringLiteral("login.taobao.com") << true;
+    QTest::newRow("http page") << QStringLiteral("http://s.taobao.com/search") << QStringLiteral("s.taobao.com")
+                               << false;
+    QTest::newRow("port shown") << QStringLiteral("http://127.0.0.2:8080/login") << QStringLiteral("127.0.0.2:8080")
+                                << false;
+    QTest::newRow("user and path left out") << QStringLiteral("https://taobao.com@evil.example/login.taobao.com")
+                                            << QStringLiteral("evil.example") << true;
+    // A look-alike name in other letters shows as what it is.
+    QTest::newRow("look-alike letters") << QStringLiteral(u"https://t\u0430obao.com/") << QStringLiteral("xn--tobao-4ve.com")
+                                        << true;
+    QTest::newRow("blank") << QStringLiteral("about:blank") << QString() << false;
+}
+
+void TestWallRules::pageOrigin()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, host);
+    QFETCH(bool, encrypted);
+    const PageOrigin origin = pageOriginOf(QUrl(page));
+    QCOMPARE(origin.host, host);
+    QCOMPARE(origin.encrypted, encrypted);
 }
 
 QTEST_GUILESS_MAIN(TestWallRules)

@@ -46,7 +46,7 @@ void TestWalls::cleanup()
 
 WallWindow *TestWalls::waitForWall(WallKind kind)
 {
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(window().activity(), wallText(kind), LoadTimeoutMs); }();
+    [&] { KORVELA_WAIT_COMPARE(window().activity(), wallText(kind)); }();
     auto *wall = window().form->findChild<WallWindow *>();
     if (!wall || !QTest::qWaitForWindowExposed(wall)) {
         return nullptr;
@@ -60,13 +60,12 @@ void TestWalls::clickPage(WallWindow *wall, double x)
     QVERIFY(view);
     // The page learns its new size from the renderer a little later; a click before would miss.
     const auto pageWidth = std::make_shared<int>(-1);
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 view->page()->runJavaScript(
-                                     QStringLiteral("window.innerWidth"),
-                                     [pageWidth](const QVariant &width) { *pageWidth = width.toInt(); });
-                                 return *pageWidth == view->width();
-                             }()),
-                             LoadTimeoutMs);
+    const auto pageKnowsItsWidth = [&] {
+        view->page()->runJavaScript(QStringLiteral("window.innerWidth"),
+                                    [pageWidth](const QVariant &width) { *pageWidth = width.toInt(); });
+        return *pageWidth == view->width();
+    };
+    KORVELA_WAIT(pageKnowsItsWidth());
     QWidget *target = view->focusProxy() ? view->focusProxy() : view;
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(int(target->width() * x), target->height() / 2));
 }
@@ -105,8 +104,7 @@ void TestWalls::wallShownAndPassed()
 
     clickPage(wall, 0.25);
 
-    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && window().memo->lines() == titlesOf(sampleCards()),
-                             LoadTimeoutMs);
+    KORVELA_WAIT(window().activity() == finishedText() && window().memo->lines() == titlesOf(sampleCards()));
     QVERIFY(!wall->isVisible());
     QVERIFY(!window().browser->isViewLent());
     QVERIFY2(finishedBesideOtherList.isEmpty(), "a wall passed for a search without results");
@@ -128,7 +126,7 @@ void TestWalls::closingTheWallFirst()
 
     QVERIFY(wall->close());
 
-    QTRY_COMPARE(window().activity(), unfinishedText());
+    KORVELA_WAIT_COMPARE(window().activity(), unfinishedText());
     QVERIFY(!window().browser->isViewLent());
     QVERIFY(!window().session->Busy());
     // Nothing of the given-up page comes later.
@@ -154,7 +152,7 @@ void TestWalls::touchedWallPageOpensNothingNorHoldsTheNextQuery()
 
     clickPage(wall, 0.75);
 
-    QTRY_COMPARE_WITH_TIMEOUT(newWindows.size(), 1, LoadTimeoutMs);
+    KORVELA_WAIT_COMPARE(newWindows.size(), 1);
     QTest::qWait(300);
     QCOMPARE(QApplication::topLevelWidgets(), before);
     QVERIFY(!m_loginServer->requests().contains("/popup"));
@@ -164,7 +162,7 @@ void TestWalls::touchedWallPageOpensNothingNorHoldsTheNextQuery()
     // The user has touched the page, which now asks before it is left: the next query goes through.
     server().clearRequests();
     window().search(QStringLiteral("枸杞子 特级"));
-    QTRY_VERIFY_WITH_TIMEOUT(!server().requests().isEmpty(), LoadTimeoutMs);
+    KORVELA_WAIT(!server().requests().isEmpty());
     QVERIFY(waitForWall(WallKind::Login));
 }
 
@@ -179,8 +177,7 @@ void TestWalls::newQueryWhileTheWallIsOpen()
     serveSearchSite(server(), nullptr, WallFixture::None, sampleCards());
     window().search(QStringLiteral("枸杞子 特级"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(window().activity() == finishedText() && window().memo->lines() == titlesOf(sampleCards()),
-                             LoadTimeoutMs);
+    KORVELA_WAIT(window().activity() == finishedText() && window().memo->lines() == titlesOf(sampleCards()));
     QVERIFY(!wall->isVisible());
     QVERIFY(!window().browser->isViewLent());
 }

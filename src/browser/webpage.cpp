@@ -31,8 +31,8 @@ QString newToken()
 }
 
 // Runs at the creation of every main-frame document, in the isolated world: the page's scripts
-// can neither see this source (nor so the token) nor reach its functions. It reports once when
-// the DOM is parsed and then whenever the links change: results are often drawn by script long
+// can neither see this source (nor so the token) nor reach its functions. It reports the
+// document's creation, once when the DOM is parsed, and whenever the links change: results are often drawn by script long
 // after the load. Reports come at most every 100 ms; the browser coalesces further.
 QString watchScript(const QString &token)
 {
@@ -75,12 +75,11 @@ QString watchScript(const QString &token)
     scheduled = true;
     setTimeout(function () { scheduled = false; last = Date.now(); report('links'); }, wait);
   }
-  document.addEventListener('DOMContentLoaded', function () {
-    report('ready');
-    var observer = new MutationObserver(function (records) { if (touchesLinks(records)) { changed(); } });
-    observer.observe(document, { childList: true, subtree: true, characterData: true,
-                                 attributes: true, attributeFilter: ['href'] });
-  }, { once: true });
+  // Watched from the start: a body that arrives slowly shows its first results before it is parsed.
+  var observer = new MutationObserver(function (records) { if (touchesLinks(records)) { changed(); } });
+  observer.observe(document, { childList: true, subtree: true, characterData: true,
+                               attributes: true, attributeFilter: ['href'] });
+  document.addEventListener('DOMContentLoaded', function () { report('ready'); }, { once: true });
 })();)JS")
         .arg(token);
 }

@@ -132,6 +132,7 @@ void SearchSession::handle(const Event &event)
         }
         m_document.clear();
         m_answerBegun = false;
+        m_documentParsed = false;
         m_verificationFrame = false;
         m_titles.clear();
         m_startedAt = m_clock.now();
@@ -151,9 +152,7 @@ void SearchSession::handle(const Event &event)
     case Kind::Stop:
         // The user at work in the wall window is not stopped by the list.
         if ((m_state == State::Navigating || m_state == State::Loading) && !m_pageShown) {
-            m_browser.Stop();
-            m_lastLoad = LoadEnd{m_pageAddress, LoadEnd::Outcome::Stopped};
-            endLoad();
+            stopLoad();
         }
         break;
     case Kind::Abandon:
@@ -199,6 +198,7 @@ void SearchSession::handle(const Event &event)
         adoptDocument(event.document);
         if (event.document == m_document) {
             m_answerBegun = true;
+            m_documentParsed = true;
             requestRead();
         }
         break;
@@ -261,6 +261,7 @@ void SearchSession::beginLoad()
     }
     m_document.clear();
     m_answerBegun = false;
+    m_documentParsed = false;
     m_verificationFrame = false;
     // A read of the document being left must not pass for the next one's.
     m_readId = 0;
@@ -275,6 +276,15 @@ void SearchSession::endLoad()
     requestRead();
 }
 
+void SearchSession::stopLoad()
+{
+    if (!m_documentParsed) {
+        m_browser.Stop();
+    }
+    m_lastLoad = LoadEnd{m_pageAddress, LoadEnd::Outcome::Stopped};
+    endLoad();
+}
+
 void SearchSession::adoptDocument(const QString &document)
 {
     if (document.isEmpty() || document == m_document || m_staleDocuments.contains(document)) {
@@ -284,6 +294,7 @@ void SearchSession::adoptDocument(const QString &document)
         m_staleDocuments.insert(m_document);
     }
     m_document = document;
+    m_documentParsed = false;
 }
 
 void SearchSession::requestRead()
@@ -333,9 +344,7 @@ void SearchSession::takeTitles(const std::optional<LinkSnapshot> &snapshot)
         m_state = State::Settling;
     } else if (m_state == State::Loading || m_state == State::Navigating) {
         // The first titles end the main document's load: the rest is images and the like.
-        m_browser.Stop();
-        m_lastLoad = LoadEnd{m_pageAddress, LoadEnd::Outcome::Stopped};
-        endLoad();
+        stopLoad();
     }
 }
 

@@ -58,7 +58,8 @@ public:
     /// A refusal of the browser propagates, and the search then stays as it was.
     void start(const QString &searchAddress);
     /// The list holds something: the main document's load ends here, unless the user is at work
-    /// in the wall window.
+    /// in the wall window. The engine is stopped only while the document itself still arrives:
+    /// its stop would cancel the page's own requests for more results too.
     void stop();
     /// The user closed the wall window: the search ends unfinished, for good.
     void abandon();
@@ -108,6 +109,7 @@ private:
     bool isOver() const { return m_state == State::Idle || m_state == State::Finished; }
     void beginLoad();
     void endLoad();
+    void stopLoad();
     void adoptDocument(const QString &document);
     void requestRead();
     void readWhenDue();
@@ -131,6 +133,8 @@ private:
     QString m_document;
     QSet<QString> m_staleDocuments;
     bool m_answerBegun = false;
+    // The document is parsed: only images and the like still load, and the page's own requests.
+    bool m_documentParsed = false;
     bool m_verificationFrame = false;
 
     QStringList m_titles;

@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 QByteArray LoopbackServer::Request::header(const QByteArray &name) const
 {
@@ -105,7 +106,11 @@ void LoopbackServer::handleReadable(QTcpSocket *socket)
         } else {
             response += "Content-Length: " + QByteArray::number(page.body.size()) + "\r\n\r\n";
         }
-        socket->write(response + page.body);
+        if (page.delayMs > 0) {
+            QTimer::singleShot(page.delayMs, socket, [socket, all = QByteArray(response + page.body)] { socket->write(all); });
+        } else {
+            socket->write(response + page.body);
+        }
     }
     socket->setProperty("buffer", buffered);
 }

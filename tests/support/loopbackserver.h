@@ -33,6 +33,8 @@ public:
         Behaviour behaviour = Behaviour::Respond;
         // Further header lines, each ending in CR LF.
         QByteArray headers = {};
+        // The answer leaves this long after the request came.
+        int delayMs = 0;
     };
     struct Request
     {

@@ -9,12 +9,14 @@
 #include "webbrowser.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // Finds a widget of the window by its name, failing loudly with that name when it is missing.
@@ -29,6 +31,36 @@ template <typename T> T *widgetNamed(const QWidget *window, const char *name)
 
 // Load waits: the engine's first start on a busy 2-core machine can take seconds.
 constexpr int LoadTimeoutMs = 20000;
+
+// Runs the event loop until condition holds or timeoutMs has passed; true when it held.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = LoadTimeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// Waits for a condition of the engine tests; on failure names what was waited for, how long.
+#define KORVELA_WAIT(condition)                                                                                        \
+    do {                                                                                                               \
+        if (!waitUntil([&] { return bool(condition); })) {                                                             \
+            QFAIL(qPrintable(QStringLiteral("waited %1 ms for: %2").arg(LoadTimeoutMs).arg(QLatin1String(#condition)))); \
+        }                                                                                                              \
+    } while (false)
+
+// Waits for actual to equal expected; on failure compares them, so both values are shown.
+#define KORVELA_WAIT_COMPARE(actual, expected)                                                                         \
+    do {                                                                                                               \
+        if (!waitUntil([&] { return (actual) == (expected); })) {                                                      \
+            qWarning("waited %d ms for %s to become %s", LoadTimeoutMs, #actual, #expected);                           \
+            QCOMPARE(actual, expected);                                                                                \
+        }                                                                                                              \
+    } while (false)
 
 // The widgets of a main window that the search tests drive, found by their names.
 struct SearchWindow
