@@ -22,10 +22,10 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>

@@ -173,7 +173,8 @@ void TestHarvestEngine::faultyPages_data()
     QTest::addColumn<int>("titles");
     QTest::addColumn<QString>("activity");
 
-    QTest::newRow("no links") << LoopbackServer::Page{"<html><body><p>no links at all</p></body></html>"} << 0 << finishedText();
+    QTest::newRow("no links") << LoopbackServer::Page{"<html><body><p>no links at all</p></body></html>"} << 0
+                              << finishedText();
     QTest::newRow("404") << LoopbackServer::Page{"<html><body><a href='item.htm?id=1'>not found page is a page "
                                                  "too</a></body></html>",
                                                  "text/html", 404}
@@ -189,7 +190,8 @@ void TestHarvestEngine::faultyPages_data()
         << LoopbackServer::Page{"<a href='item.htm?id=1'>an attachment is no page at all</a>", "text/html", 200,
                                 B::Respond, "Content-Disposition: attachment; filename=\"x.html\"\r\n"}
         << 0 << finishedText();
-    QTest::newRow("no content (navigation aborted)") << LoopbackServer::Page{"", "text/html", 204} << 0 << finishedText();
+    QTest::newRow("no content (navigation aborted)")
+        << LoopbackServer::Page{"", "text/html", 204} << 0 << finishedText();
 }
 
 void TestHarvestEngine::faultyPages()
@@ -285,7 +287,7 @@ void TestHarvestEngine::midWalk()
     window().search(QStringLiteral("tea"));
 
     KORVELA_WAIT(window().activity() == finishedText() && !window().session->Busy() &&
-                                 window().memo->lineCount() == Distinct);
+                 window().memo->lineCount() == Distinct);
     // Let any late notice run its harvest to the end.
     QTest::qWait(200);
     KORVELA_WAIT_COMPARE(window().total(), totalText(window().memo->lineCount()));

@@ -1,5 +1,6 @@
 // The main window as the user meets it, with its style applied: title, layout, fonts, texts,
 // accessible names, focus, keys, closing.
+#include "outboundaddress.h"
 #include "styleloader.h"
 #include "testsupport.h"
 
@@ -150,6 +151,9 @@ void TestMainWindow::statusPanels()
     QCOMPARE(about->width(), 296);
     QVERIFY(about->height() >= 19);
     QVERIFY(about->height() >= about->heightForWidth(296));
+    // One line: the maker's site name, one blank, its address, six blanks, the motto.
+    QCOMPARE(about->text(),
+             QStringLiteral("Korvela软件工作室 http://") + UpdateHost + QStringLiteral("      我为人人 人人为我"));
 }
 
 void TestMainWindow::fonts_data()

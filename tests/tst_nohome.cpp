@@ -5,11 +5,11 @@
 #include "titlerules.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -26,7 +26,8 @@ QByteArray reportingPage(const QByteArray &script)
     return R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
 <a id="result" href="item.htm?id=1">waiting for the page's script</a><script>
 function report(what) { document.getElementById('result').textContent = 'page script: ' + what; }
-)" + script + R"(
+)" + script +
+           R"(
 </script></body></html>)";
 }
 } // namespace
@@ -103,7 +104,8 @@ void TestSearchLife::tickingCardFinishesAndTheListIsLeftAlone()
 {
     // A card whose second line counts down every 100 ms, for ever; the page reports its load's end.
     server().setPage("/search", R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
-<a href="//item.taobao.com/item.htm?id=1">)" + Title1 + R"(<br><span id="left">剩余 600.0 秒</span></a>
+<a href="//item.taobao.com/item.htm?id=1">)" +
+                                    Title1 + R"(<br><span id="left">剩余 600.0 秒</span></a>
 <script>
 var left = 6000;
 setInterval(function () { document.getElementById('left').textContent = '剩余 ' + (--left / 10) + ' 秒'; }, 100);
@@ -143,7 +145,8 @@ void TestSearchLife::pageRequestsAfterTheFirstTitlesAreFollowed()
     // The first card comes with the document, whose image never arrives, so the first title stops
     // the load. The page asks for more once before (answered late) and once after that moment.
     server().setPage("/search", R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
-<div id="list"><a href="//item.taobao.com/item.htm?id=1">)" + Title1 + R"(</a></div><img src="/never.png">
+<div id="list"><a href="//item.taobao.com/item.htm?id=1">)" +
+                                    Title1 + R"(</a></div><img src="/never.png">
 <script>
 function add(text, id) {
   var a = document.createElement('a');
@@ -157,9 +160,9 @@ setTimeout(function () { more('/api/more', 2); }, 500);
 </script></body></html>)");
     server().setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
     server().setPage("/api/more", LoopbackServer::Page{Title2, "text/plain; charset=utf-8"});
-    server().setPage("/api/inflight",
-                     LoopbackServer::Page{Title3, "text/plain; charset=utf-8", 200, LoopbackServer::Behaviour::Respond,
-                                          {}, 900});
+    server().setPage(
+        "/api/inflight",
+        LoopbackServer::Page{Title3, "text/plain; charset=utf-8", 200, LoopbackServer::Behaviour::Respond, {}, 900});
     window().search(QStringLiteral("枸杞子"));
 
     KORVELA_WAIT_COMPARE(window().activity(), finishedText());
@@ -228,7 +231,8 @@ void TestSearchLife::searchPageThatCannotBeOpened()
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         host = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
     }
-    server().setPage("/search", LoopbackServer::Page{"<html><body><p>服务器繁忙</p></body></html>", "text/html", status});
+    server().setPage("/search",
+                     LoopbackServer::Page{"<html><body><p>服务器繁忙</p></body></html>", "text/html", status});
     SearchWindow window(host.isEmpty() ? server().host() : host);
 
     window.search(QStringLiteral("枸杞子"));

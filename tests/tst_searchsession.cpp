@@ -98,15 +98,14 @@ void TestSearchSession::life_data()
     };
 
     QTest::newRow("titles drawn after the load: finished 1.5 s after the last change")
-        << steps({"links d1 -", "end ok", "links d1 -", "wait 600", "changed d1", "links d1 a|b", "wait 1499",
-                  "wait 1", "links d1 a|b"})
+        << steps({"links d1 -", "end ok", "links d1 -", "wait 600", "changed d1", "links d1 a|b", "wait 1499", "wait 1",
+                  "links d1 a|b"})
         << log({"0 begin", "0 read", "0 read", "600 read", "600 titles a|b", "2100 read", "2100 finished Done 2",
                 "2100 blank"});
     QTest::newRow("first titles of a parsed document: the page's own requests go on; a second batch, finished after it")
-        << steps({"links d1 a", "wait 300", "changed d1", "links d1 a|b", "end stopped", "wait 1500",
-                  "links d1 a|b"})
-        << log({"0 begin", "0 read", "0 titles a", "0 read", "300 titles a|b", "300 read",
-                "1800 finished Done 2", "1800 blank"});
+        << steps({"links d1 a", "wait 300", "changed d1", "links d1 a|b", "end stopped", "wait 1500", "links d1 a|b"})
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "300 titles a|b", "300 read", "1800 finished Done 2",
+                "1800 blank"});
     QTest::newRow("first titles while the document still arrives stop the engine's load")
         << steps({"start", "load search", "created d1", "changed d1", "links d1 a", "end stopped", "wait 1500",
                   "links d1 a"},
@@ -118,8 +117,7 @@ void TestSearchSession::life_data()
                 "3000 blank"});
     QTest::newRow("a link text change that leaves the titles alone changes nothing")
         << steps({"links d1 a", "end stopped", "wait 1000", "changed d1", "links d1 a", "wait 500", "links d1 a"})
-        << log({"0 begin", "0 read", "0 titles a", "0 read", "1000 read",
-                "1500 finished Done 1", "1500 blank"});
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "1000 read", "1500 finished Done 1", "1500 blank"});
     QTest::newRow("link changes read at most once per 200 ms")
         << steps({"links d1 a", "end stopped", "links d1 a", "wait 50", "changed d1", "changed d1", "wait 150",
                   "links d1 a", "wait 10", "changed d1", "wait 40", "changed d1", "wait 150", "links d1 a"})
@@ -131,24 +129,23 @@ void TestSearchSession::life_data()
     QTest::newRow("watch limit: titles that never settle finish 30 s after the load")
         << steps({"links d1 a", "end stopped", "links d1 a", "wait 1000", "changed d1", "links d1 b", "wait 1000",
                   "changed d1", "links d1 a", "wait 1000", "changed d1", "links d1 b", "wait 27000"})
-        << log({"0 begin", "0 read", "0 titles a", "0 read", "1000 read", "1000 titles b", "2000 read",
-                "2000 titles a", "3000 read", "3000 titles b", "4500 read", "30000 finished Done 1", "30000 blank"});
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "1000 read", "1000 titles b", "2000 read", "2000 titles a",
+                "3000 read", "3000 titles b", "4500 read", "30000 finished Done 1", "30000 blank"});
 
     // Walls.
     QTest::newRow("login wall: shown, then passed with titles")
-        << steps({"start", "load search", "created d1", "ready d1", "links d1 -", "load login", "created d2",
-                  "ready d2", "links d2 -", "end ok", "links d2 -", "wait 1500", "links d2 -", "wait 60000",
-                  "load search", "created d3", "ready d3", "links d3 a", "end stopped", "wait 1500", "links d3 a"},
+        << steps({"start",       "load search", "created d1", "ready d1",   "links d1 -",  "load login", "created d2",
+                  "ready d2",    "links d2 -",  "end ok",     "links d2 -", "wait 1500",   "links d2 -", "wait 60000",
+                  "load search", "created d3",  "ready d3",   "links d3 a", "end stopped", "wait 1500",  "links d3 a"},
                  false)
         << log({"0 begin", "0 read", "0 begin", "0 read", "0 read", "1500 read", "1500 wall Login", "61500 begin",
-                "61500 read", "61500 titles a", "61500 passed", "61500 read",
-                "63000 finished Done 1", "63000 blank"});
+                "61500 read", "61500 titles a", "61500 passed", "61500 read", "63000 finished Done 1", "63000 blank"});
     QTest::newRow("login path on another host is a wall")
         << steps({"start", "load loginpath", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -"}, false)
         << log({"0 begin", "0 read", "1500 read", "1500 wall Login"});
     QTest::newRow("another host without titles is no wall")
-        << steps({"start", "load campaign", "created d1", "ready d1", "links d1 -", "end ok", "links d1 -",
-                  "wait 1500", "links d1 -"},
+        << steps({"start", "load campaign", "created d1", "ready d1", "links d1 -", "end ok", "links d1 -", "wait 1500",
+                  "links d1 -"},
                  false)
         << log({"0 begin", "0 read", "0 read", "1500 read", "1500 finished Done 0", "1500 blank"});
     QTest::newRow("verification frame on the results page is a wall")
@@ -161,9 +158,9 @@ void TestSearchSession::life_data()
         << log({"0 begin", "0 read", "1500 read", "1500 wall Verification", "1500 begin", "1500 read", "3000 read",
                 "3000 finished Done 0", "3000 blank"});
     QTest::newRow("steps on other hosts keep the window open")
-        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "load sms",
-                  "created d2", "end ok", "links d2 -", "wait 1500", "links d2 -", "wait 60000", "load campaign",
-                  "created d3", "end ok", "links d3 -", "wait 1500", "links d3 -"},
+        << steps({"start",         "load login", "created d1", "end ok",     "links d1 -", "wait 1500",  "links d1 -",
+                  "load sms",      "created d2", "end ok",     "links d2 -", "wait 1500",  "links d2 -", "wait 60000",
+                  "load campaign", "created d3", "end ok",     "links d3 -", "wait 1500",  "links d3 -"},
                  false)
         << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 begin", "1500 read", "3000 read",
                 "63000 begin", "63000 read", "64500 read"});
@@ -173,14 +170,14 @@ void TestSearchSession::life_data()
                  false)
         << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 finished Abandoned 0", "1500 blank"});
     QTest::newRow("wall window closed while a read is in flight")
-        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -",
-                  "wait 300", "changed d1", "abandon", "links d1 a"},
+        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "wait 300",
+                  "changed d1", "abandon", "links d1 a"},
                  false)
         << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1800 read", "1800 finished Abandoned 0",
                 "1800 blank"});
     QTest::newRow("titles and the window's close in one turn: the titles came first")
-        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -",
-                  "changed d1", "wait 200", "links d1 a", "abandon", "wait 1500", "links d1 a"},
+        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "changed d1",
+                  "wait 200", "links d1 a", "abandon", "wait 1500", "links d1 a"},
                  false)
         << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1700 read", "1700 titles a", "1700 passed",
                 "3200 read", "3200 finished Done 1", "3200 blank"});
@@ -216,8 +213,7 @@ void TestSearchSession::life_data()
         << steps({"start", "load search", "wait 30000"}, false)
         << log({"0 begin", "30000 stop", "30000 finished Unreachable 0", "30000 blank"});
     QTest::newRow("a body that never ends: settled on what it holds at 30 s")
-        << steps({"start", "load search", "created d1", "wait 30000", "links d1 a", "wait 1500", "links d1 a"},
-                 false)
+        << steps({"start", "load search", "created d1", "wait 30000", "links d1 a", "wait 1500", "links d1 a"}, false)
         << log({"0 begin", "30000 stop", "30000 read", "30000 titles a", "31500 read", "31500 finished Done 1",
                 "31500 blank"});
     QTest::newRow("renderer gone during a search: finished with what was listed")
@@ -228,8 +224,7 @@ void TestSearchSession::life_data()
                  false)
         << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 finished RendererGone 0", "1500 blank"});
     QTest::newRow("renderer gone between searches: nothing")
-        << steps({"gone", "links d1 -", "end ok", "links d1 -", "wait 1500", "links d1 -", "gone"}, false)
-        << log({});
+        << steps({"gone", "links d1 -", "end ok", "links d1 -", "wait 1500", "links d1 -", "gone"}, false) << log({});
 
     // Documents.
     QTest::newRow("the end of the page the query left does not end the new load")

@@ -36,8 +36,8 @@ void TestWallRules::wallKind_data()
     // Another host is no wall by itself: a campaign page, a real page without results.
     QTest::newRow("other host, no login in path")
         << QStringLiteral("https://www.taobao.com/") << false << WallKind::None;
-    QTest::newRow("login host, any path") << QStringLiteral("https://login.example.com/member/verify") << false
-                                          << WallKind::Login;
+    QTest::newRow("login host, any path")
+        << QStringLiteral("https://login.example.com/member/verify") << false << WallKind::Login;
     QTest::newRow("login only in the host's middle")
         << QStringLiteral("https://mylogin.example.com/") << false << WallKind::None;
     QTest::newRow("login only in the query")
@@ -73,11 +73,11 @@ void TestWallRules::pageOrigin_data()
                                << false;
     QTest::newRow("port shown") << QStringLiteral("http://127.0.0.2:8080/login") << QStringLiteral("127.0.0.2:8080")
                                 << false;
-    QTest::newRow("user and path left out") << QStringLiteral("https://taobao.com@evil.example/login.taobao.com")
-                                            << QStringLiteral("evil.example") << true;
+    QTest::newRow("user and path left out")
+        << QStringLiteral("https://taobao.com@evil.example/login.taobao.com") << QStringLiteral("evil.example") << true;
     // A look-alike name in other letters shows as what it is.
-    QTest::newRow("look-alike letters") << QStringLiteral(u"https://t\u0430obao.com/") << QStringLiteral("xn--tobao-4ve.com")
-                                        << true;
+    QTest::newRow("look-alike letters") << QStringLiteral(u"https://t\u0430obao.com/")
+                                        << QStringLiteral("xn--tobao-4ve.com") << true;
     QTest::newRow("blank") << QStringLiteral("about:blank") << QString() << false;
 }
 

@@ -32,8 +32,8 @@ QString newToken()
 
 // Runs at the creation of every main-frame document, in the isolated world: the page's scripts
 // can neither see this source (nor so the token) nor reach its functions. It reports the
-// document's creation, once when the DOM is parsed, and whenever the links change: results are often drawn by script long
-// after the load. Reports come at most every 100 ms; the browser coalesces further.
+// document's creation, once when the DOM is parsed, and whenever the links change: results are often drawn by script
+// long after the load. Reports come at most every 100 ms; the browser coalesces further.
 QString watchScript(const QString &token)
 {
     return QStringLiteral(R"JS((function () {

@@ -3,11 +3,11 @@
 #include "failurereport.h"
 #include "outboundaddress.h"
 #include "outboundlinks.h"
+#include "product.h"
 #include "searchdriver.h"
 #include "statusbar.h"
 #include "titlememo.h"
 #include "titlerules.h"
-#include "product.h"
 #include "wallwindow.h"
 #include "webbrowser.h"
 
@@ -336,8 +336,7 @@ void TForm1::WebBrowser1WallDetected(WallKind kind)
     if (!m_wallWindow) {
         m_wallWindow = new WallWindow(WebBrowser1, wallWindowTitle(SoftName), this);
         // Queued: the search ends after the window's close has run to its end.
-        connect(m_wallWindow, &WallWindow::closedByUser, m_search, &SearchSession::abandon,
-                Qt::QueuedConnection);
+        connect(m_wallWindow, &WallWindow::closedByUser, m_search, &SearchSession::abandon, Qt::QueuedConnection);
     }
     m_wallWindow->showWall();
 }

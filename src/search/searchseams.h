@@ -32,9 +32,9 @@ struct LoadEnd
 {
     enum class Outcome {
         Succeeded,
-        Stopped,    // stopped, or replaced by another navigation
-        HttpError,  // an answer with an error status; httpStatus holds it
-        NoAnswer,   // no answer at all: name not resolved, refused, reset, timed out, certificate refused
+        Stopped,   // stopped, or replaced by another navigation
+        HttpError, // an answer with an error status; httpStatus holds it
+        NoAnswer,  // no answer at all: name not resolved, refused, reset, timed out, certificate refused
     };
     QUrl url;
     Outcome outcome = Outcome::Succeeded;

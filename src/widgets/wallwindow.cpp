@@ -55,7 +55,8 @@ QWidget *WallWindow::createStrip()
     addressRow->addWidget(m_hostLabel, 1);
     rows->addLayout(addressRow);
 
-    auto *hint = new QLabel(QCoreApplication::translate("WallWindow", "在此完成登录或验证，完成后本窗口自动关闭"), strip);
+    auto *hint =
+        new QLabel(QCoreApplication::translate("WallWindow", "在此完成登录或验证，完成后本窗口自动关闭"), strip);
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setAccessibleName(hint->text());
     rows->addWidget(hint);

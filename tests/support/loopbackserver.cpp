@@ -107,7 +107,8 @@ void LoopbackServer::handleReadable(QTcpSocket *socket)
             response += "Content-Length: " + QByteArray::number(page.body.size()) + "\r\n\r\n";
         }
         if (page.delayMs > 0) {
-            QTimer::singleShot(page.delayMs, socket, [socket, all = QByteArray(response + page.body)] { socket->write(all); });
+            QTimer::singleShot(page.delayMs, socket,
+                               [socket, all = QByteArray(response + page.body)] { socket->write(all); });
         } else {
             socket->write(response + page.body);
         }

@@ -49,7 +49,8 @@ inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = Lo
 #define KORVELA_WAIT(condition)                                                                                        \
     do {                                                                                                               \
         if (!waitUntil([&] { return bool(condition); })) {                                                             \
-            QFAIL(qPrintable(QStringLiteral("waited %1 ms for: %2").arg(LoadTimeoutMs).arg(QLatin1String(#condition)))); \
+            QFAIL(                                                                                                     \
+                qPrintable(QStringLiteral("waited %1 ms for: %2").arg(LoadTimeoutMs).arg(QLatin1String(#condition)))); \
         }                                                                                                              \
     } while (false)
 
