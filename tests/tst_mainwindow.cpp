@@ -73,7 +73,9 @@ void TestMainWindow::titleAndInitialState()
 
     auto *pages = widgetNamed<QTabWidget>(m_form, "PageControl1");
     QCOMPARE(pages->tabText(0), QStringLiteral("Korvela"));
-    QCOMPARE(pages->tabText(1), QStringLiteral("关于"));
+    QCOMPARE(pages->count(), 3);
+    QCOMPARE(pages->tabText(1), QStringLiteral("标题词根"));
+    QCOMPARE(pages->tabText(2), QStringLiteral("关于"));
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
 
     QCOMPARE(widgetNamed<QLineEdit>(m_form, "Edit_Key")->text(), QStringLiteral("枸杞子"));
@@ -86,8 +88,10 @@ void TestMainWindow::titleAndInitialState()
     auto *version = widgetNamed<QLineEdit>(m_form, "Edit_SoftVer");
     QCOMPARE(version->text(), QStringLiteral("1.0.20140401"));
     QVERIFY(!version->isVisible());
-    pages->setCurrentIndex(1);
-    QVERIFY(!version->isVisible());
+    for (int page = 1; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QVERIFY(!version->isVisible());
+    }
 }
 
 void TestMainWindow::fixedSizeCentredWithoutMaximize()

@@ -54,12 +54,12 @@ void TestOutboundLinks::opens_data()
     const QString update = QStringLiteral("http://www.korvela.example/?qq=MOVRAKSEL1.0.20140401");
     const QString group = QStringLiteral("http://www.korvela.example/qun/");
     QTest::newRow("update, search page") << QByteArray("Button2") << 0 << QString() << update;
-    QTest::newRow("update, about page") << QByteArray("Button2") << 1 << QString() << update;
+    QTest::newRow("update, about page") << QByteArray("Button2") << 2 << QString() << update;
     QTest::newRow("update reads the version at the click")
         << QByteArray("Button2") << 0 << QStringLiteral("2.0.20260101")
         << QStringLiteral("http://www.korvela.example/?qq=MOVRAKSEL2.0.20260101");
     QTest::newRow("group, search page") << QByteArray("Button4") << 0 << QString() << group;
-    QTest::newRow("group, about page") << QByteArray("Button4") << 1 << QString() << group;
+    QTest::newRow("group, about page") << QByteArray("Button4") << 2 << QString() << group;
 }
 
 void TestOutboundLinks::opens()

@@ -4,6 +4,7 @@
 #include "outboundaddress.h"
 #include "outboundlinks.h"
 #include "product.h"
+#include "rootspage.h"
 #include "searchdriver.h"
 #include "statusbar.h"
 #include "titlememo.h"
@@ -64,7 +65,7 @@ private:
     TForm1 *m_form;
 };
 
-TForm1::TForm1(const QString &searchHost, QWidget *parent)
+TForm1::TForm1(const QString &searchHost, QWidget *parent, const QString &dictionaryDir)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_searchHost(searchHost)
@@ -75,7 +76,7 @@ TForm1::TForm1(const QString &searchHost, QWidget *parent)
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    createWidgets();
+    createWidgets(dictionaryDir);
     m_clock = std::make_unique<SteadyClock>();
     m_search = new SearchSession(*WebBrowser1, *m_clock, this);
     m_search->setObjectName(QStringLiteral("search"));
@@ -90,12 +91,13 @@ TForm1::~TForm1()
     delete m_search;
 }
 
-void TForm1::createWidgets()
+void TForm1::createWidgets(const QString &dictionaryDir)
 {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(0, 0, 595, 510);
     createSearchPage();
+    createRootsPage(dictionaryDir);
     createAboutPage();
     PageControl1->setCurrentWidget(TabSheet1);
     // Under a style sheet Qt passes a font on neither through the page control's inner widgets nor
@@ -165,6 +167,14 @@ void TForm1::createSearchPage()
     Memo1->setGeometry(2, 21, 583, 401);
     Memo1->setFont(windowFont(15));
     Memo1->setAccessibleListName(GroupBox2->title());
+}
+
+void TForm1::createRootsPage(const QString &dictionaryDir)
+{
+    m_rootsPage = new RootsPage(Memo1, dictionaryDir, PageControl1);
+    m_rootsPage->setObjectName(QStringLiteral("rootsPage"));
+    PageControl1->addTab(m_rootsPage, QStringLiteral("标题词根"));
+    m_rootsPage->setAccessibleName(QStringLiteral("标题词根"));
 }
 
 void TForm1::createAboutPage()
@@ -255,6 +265,8 @@ void TForm1::showEvent(QShowEvent *event)
         // Only the part of the browser that the list covers may be drawn: no strip of it shows.
         const QRect covered = Memo1->geometry().translated(-WebBrowser1->pos()) & WebBrowser1->rect();
         WebBrowser1->setMask(covered.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(covered));
+        // The dictionary loads on its own thread once the window is there.
+        m_rootsPage->startLoading();
         // Centred on the whole virtual desktop, once; afterwards the window stays where it is put.
         const QRect desktop = screen()->virtualGeometry();
         QRect frame = frameGeometry();

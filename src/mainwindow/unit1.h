@@ -3,6 +3,7 @@
 #include "product.h"
 #include "searchsession.h"
 #include "wallrules.h"
+#include "wordsplitter.h"
 
 #include <QPointer>
 #include <QString>
@@ -15,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class RootsPage;
 class StatusBar;
 class TitleMemo;
 class WallWindow;
@@ -28,8 +30,10 @@ class TForm1 final : public QWidget
     Q_DISABLE_COPY_MOVE(TForm1)
 
 public:
-    // searchHost is where queries go; only tests give another one.
-    explicit TForm1(const QString &searchHost, QWidget *parent = nullptr);
+    // searchHost is where queries go, dictionaryDir where the word dictionary is; only tests and
+    // benchmarks give others.
+    explicit TForm1(const QString &searchHost, QWidget *parent = nullptr,
+                    const QString &dictionaryDir = WordSplitter::defaultDictionaryDir());
     ~TForm1() override;
 
     void FormCreate();
@@ -54,9 +58,10 @@ private:
     // Marks a handler that processes pending events; a close that arrives meanwhile waits for it.
     class HandlerScope;
 
-    void createWidgets();
+    void createWidgets(const QString &dictionaryDir);
     QWidget *createPage(const QString &name);
     void createSearchPage();
+    void createRootsPage(const QString &dictionaryDir);
     void createAboutPage();
     void createBottomRow();
     void createTabOrder();
@@ -75,6 +80,7 @@ private:
     QGroupBox *GroupBox2 = nullptr;
     WebBrowser *WebBrowser1 = nullptr;
     TitleMemo *Memo1 = nullptr;
+    RootsPage *m_rootsPage = nullptr;
     QWidget *TabSheet2 = nullptr;
     QLabel *Label1 = nullptr;
     StatusBar *StatusBar1 = nullptr;

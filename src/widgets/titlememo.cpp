@@ -102,6 +102,7 @@ void TitleMemo::handleContentsChange()
     }
     m_indexValid = false;
     emit changed();
+    emit linesChanged();
 }
 
 void TitleMemo::clear()
@@ -113,6 +114,7 @@ void TitleMemo::clear()
     m_clearing = false;
     m_firstLineIndex.clear();
     m_indexValid = true;
+    emit linesChanged();
 }
 
 bool TitleMemo::isEmpty() const
@@ -177,6 +179,7 @@ void TitleMemo::appendLine(const QString &text)
         m_flushTimer->start();
     }
     emit changed();
+    emit linesChanged();
 }
 
 void TitleMemo::flushAppended() const

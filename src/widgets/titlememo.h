@@ -44,6 +44,8 @@ public:
 signals:
     // Every append and every edit the user makes; never a clear.
     void changed();
+    // The lines changed in any way, a clear included.
+    void linesChanged();
 
 protected:
     void changeEvent(QEvent *event) override;

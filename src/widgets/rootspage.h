@@ -1,0 +1,79 @@
+#pragma once
+
+#include "roottable.h"
+
+#include <QThread>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+class RootSortModel;
+class RootTableModel;
+class RootsWorker;
+class TitleMemo;
+
+// The page "标题词根": the root words of the title list's lines in a table, what the seller copies
+// of it, and a check of the seller's own title. The table follows the list, whoever changes it,
+// at most every UpdateMs; it is built on a thread of its own, so the window answers meanwhile.
+class RootsPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RootsPage)
+
+public:
+    static constexpr int UpdateMs = 200;
+
+    RootsPage(TitleMemo *titles, const QString &dictionaryDir, QWidget *parent = nullptr);
+    ~RootsPage() override;
+
+    // Loads the dictionary, once: called when the window is first shown, so start-up does not wait.
+    void startLoading();
+    const RootTable &table() const;
+
+    // Tab-separated rows as the table shows them, with the header row first when asked.
+    QString rowsAsText(const QList<int> &rows, bool withHeader) const;
+    QString tableAsHtml() const;
+
+signals:
+    // A table for the list's lines is shown (for tests and benchmarks).
+    void tableShown();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createWidgets();
+    void scheduleUpdate();
+    void requestBuild();
+    void handleLoaded(bool ok);
+    void handleBuilt(quint64 id, const RootTable &table);
+    void updateSummary();
+    void updateTitleCheck();
+    void copySelection();
+    void copyAll();
+
+    TitleMemo *m_titles;
+    const QString m_dictionaryDir;
+
+    QLabel *m_summary = nullptr;
+    QTableView *m_view = nullptr;
+    QPushButton *m_copyAll = nullptr;
+    QLineEdit *m_myTitle = nullptr;
+    QLabel *m_check = nullptr;
+    RootTableModel *m_model = nullptr;
+    RootSortModel *m_sorted = nullptr;
+    QTimer *m_updateTimer = nullptr;
+
+    enum class Dictionary { NotLoaded, Loading, Loaded, Missing };
+    Dictionary m_dictionary = Dictionary::NotLoaded;
+    quint64 m_buildCounter = 0;
+    quint64 m_buildInFlight = 0;
+    bool m_buildWanted = false;
+
+    QThread m_thread;
+    // Lives on m_thread; deleted once that thread has ended.
+    RootsWorker *m_worker = nullptr;
+};

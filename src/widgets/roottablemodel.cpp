@@ -1,0 +1,116 @@
+#include "roottablemodel.h"
+
+#include <QBrush>
+#include <QCoreApplication>
+
+RootTableModel::RootTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void RootTableModel::setTable(const RootTable &table)
+{
+    beginResetModel();
+    m_table = table;
+    endResetModel();
+}
+
+int RootTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_table.roots.size());
+}
+
+int RootTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant RootTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_table.roots.size()) {
+        return {};
+    }
+    const Root &root = m_table.roots.at(index.row());
+    const int share = m_table.titleCount > 0 ? qRound(100.0 * root.titles / m_table.titleCount) : 0;
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case WordColumn:
+            return root.word;
+        case TitlesColumn:
+            return root.titles;
+        case ShareColumn:
+            return QStringLiteral("%1%").arg(share);
+        case FirstColumn:
+            return root.first;
+        case HintColumn:
+            return root.forbidden ? QCoreApplication::translate("RootTable", "违禁") : QString();
+        }
+        break;
+    case SortRole:
+        switch (index.column()) {
+        case WordColumn:
+            return root.word;
+        case TitlesColumn:
+        case ShareColumn:
+            return root.titles;
+        case FirstColumn:
+            return root.first;
+        case HintColumn:
+            return root.forbidden;
+        }
+        break;
+    case Qt::ForegroundRole:
+        if (root.forbidden) {
+            return QBrush(Qt::red);
+        }
+        break;
+    case Qt::TextAlignmentRole:
+        if (index.column() != WordColumn && index.column() != HintColumn) {
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+QVariant RootTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    switch (section) {
+    case WordColumn:
+        return QCoreApplication::translate("RootTable", "词根");
+    case TitlesColumn:
+        return QCoreApplication::translate("RootTable", "标题数");
+    case ShareColumn:
+        return QCoreApplication::translate("RootTable", "占比");
+    case FirstColumn:
+        return QCoreApplication::translate("RootTable", "首现");
+    case HintColumn:
+        return QCoreApplication::translate("RootTable", "提示");
+    }
+    return {};
+}
+
+RootSortModel::RootSortModel(QObject *parent) : QSortFilterProxyModel(parent)
+{
+    setSortRole(RootTableModel::SortRole);
+}
+
+bool RootSortModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const int column = left.column();
+    if (column == RootTableModel::WordColumn) {
+        return left.data(sortRole()).toString().localeAwareCompare(right.data(sortRole()).toString()) < 0;
+    }
+    const int a = left.data(sortRole()).toInt();
+    const int b = right.data(sortRole()).toInt();
+    if (a != b) {
+        return a < b;
+    }
+    // Ties by first place, the earlier counting as the stronger.
+    const QModelIndex leftFirst = left.siblingAtColumn(RootTableModel::FirstColumn);
+    const QModelIndex rightFirst = right.siblingAtColumn(RootTableModel::FirstColumn);
+    return leftFirst.data(sortRole()).toInt() > rightFirst.data(sortRole()).toInt();
+}

@@ -1,0 +1,30 @@
+#include "rootsworker.h"
+
+#include "wordlists.h"
+#include "wordsplitter.h"
+
+RootsWorker::RootsWorker(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<RootTable>();
+}
+
+RootsWorker::~RootsWorker() = default;
+
+void RootsWorker::load(const QString &dictionaryDir)
+{
+    if (!m_splitter) {
+        m_splitter = WordSplitter::load(dictionaryDir, productWords());
+    }
+    emit loaded(m_splitter != nullptr);
+}
+
+void RootsWorker::build(quint64 id, const QStringList &titles)
+{
+    RootTable table;
+    if (m_splitter) {
+        const WordSplitter &splitter = *m_splitter;
+        table = buildRootTable(
+            titles, [&splitter](const QString &text) { return splitter.split(text); }, stopWords(), forbiddenWords());
+    }
+    emit built(id, table);
+}

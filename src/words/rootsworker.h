@@ -1,0 +1,35 @@
+#pragma once
+
+#include "roottable.h"
+
+#include <QObject>
+
+#include <memory>
+
+class WordSplitter;
+
+/// Builds root tables away from the window, on the thread it lives on: it owns the splitter, so
+/// the splitter is used by that one thread only. Loaded once, by load(); a build before the load
+/// answers an empty table.
+class RootsWorker final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RootsWorker)
+
+public:
+    explicit RootsWorker(QObject *parent = nullptr);
+    ~RootsWorker() override;
+
+public slots:
+    /// Loads the dictionary in dictionaryDir with the product words; answers loaded().
+    void load(const QString &dictionaryDir);
+    /// Builds the table of titles; answers built() with the same id.
+    void build(quint64 id, const QStringList &titles);
+
+signals:
+    void loaded(bool ok);
+    void built(quint64 id, const RootTable &table);
+
+private:
+    std::unique_ptr<WordSplitter> m_splitter;
+};

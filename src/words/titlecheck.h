@@ -1,0 +1,26 @@
+#pragma once
+
+#include "roottable.h"
+
+/// The marketplace's limit on a title's length, in its own count.
+constexpr int TitleLengthLimit = 60;
+
+/// A title's length as the marketplace counts it: 2 for every character outside ASCII (Chinese,
+/// full-width signs, 【】), 1 for every ASCII character.
+int marketplaceLength(const QString &title);
+
+/// What the seller's own title holds, against the table of the competitors' titles.
+struct TitleCheck
+{
+    int length = 0;
+    QStringList forbidden; // forbidden words in its text
+    QStringList present;   // of the table's strongest roots that are not forbidden: held as text
+    QStringList missing;   // … and lacking
+};
+
+/// Checks title against the strongest (at most strongest) roots of table that are not forbidden.
+TitleCheck checkTitle(const QString &title, const RootTable &table, const QStringList &forbiddenWords,
+                      int strongest = 10);
+
+/// The check in one line: "52/60  违禁: 最  含: 连衣裙 雪纺  缺: 收腰 显瘦".
+QString titleCheckText(const TitleCheck &check);

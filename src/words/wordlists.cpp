@@ -1,0 +1,41 @@
+#include "wordlists.h"
+
+#include <QFile>
+
+namespace {
+// One word a line; blank lines and lines beginning with # are left out.
+QStringList wordListResource(const QString &name)
+{
+    QFile file(QStringLiteral(":/words/") + name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    QStringList words;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (const QString &line : lines) {
+        const QString word = line.trimmed();
+        if (!word.isEmpty() && !word.startsWith(u'#')) {
+            words.append(word);
+        }
+    }
+    return words;
+}
+} // namespace
+
+const QStringList &forbiddenWords()
+{
+    static const QStringList words = wordListResource(QStringLiteral("forbidden.txt"));
+    return words;
+}
+
+const QStringList &stopWords()
+{
+    static const QStringList words = wordListResource(QStringLiteral("stopwords.txt"));
+    return words;
+}
+
+const QStringList &productWords()
+{
+    static const QStringList words = wordListResource(QStringLiteral("productwords.txt"));
+    return words;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QStringList>
+
+/// Words the advertising law forbids in a title (极限词), from the program's resources.
+const QStringList &forbiddenWords();
+/// Pieces that are no words of a title (的, 了, 和 …).
+const QStringList &stopWords();
+/// Product words the stock dictionary lacks (收腰, 电动车 …), added to it when it is loaded.
+const QStringList &productWords();
