@@ -101,12 +101,18 @@ QStringList WordSplitter::split(const QString &text) const
     int end = 0;
     while (m_handle->config->next_token(m_handle->friso, m_handle->config, task)) {
         const friso_token_t token = task->token;
+        // The piece as it stands in the text (friso lowers Latin letters), as long as friso's word:
+        // its own length field is wrong for punctuation.
+        const int length = int(std::strlen(token->word));
+        if (token->offset < end || token->offset + length > utf8.size()) {
+            continue;
+        }
         // Spaces between pieces are no piece of friso's; they separate words all the same.
         if (token->offset > end) {
             pieces.append(QString::fromUtf8(utf8.constData() + end, token->offset - end));
         }
-        pieces.append(QString::fromUtf8(utf8.constData() + token->offset, token->rlen));
-        end = token->offset + token->rlen;
+        pieces.append(QString::fromUtf8(utf8.constData() + token->offset, length));
+        end = token->offset + length;
     }
     if (end < utf8.size()) {
         pieces.append(QString::fromUtf8(utf8.constData() + end, utf8.size() - end));

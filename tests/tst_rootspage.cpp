@@ -1,0 +1,200 @@
+// The page "标题词根" as the seller meets it: it follows the title list (a search's or the seller's
+// own lines), sorts, copies, checks the seller's title, and says so when there is no dictionary.
+#include "roottablemodel.h"
+#include "rootspage.h"
+#include "testsupport.h"
+#include "titlememo.h"
+#include "titlerules.h"
+#include "todaypages.h"
+#include "wordsplitter.h"
+
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+const QStringList Titles{
+    QStringLiteral("2024新款夏季女装雪纺连衣裙收腰显瘦气质碎花长裙"),
+    QStringLiteral("雪纺连衣裙女夏2024新款法式收腰显瘦小个子裙子"),
+    QStringLiteral("碎花连衣裙女夏季新款收腰显瘦雪纺裙最低价"),
+};
+
+// A list and the page that follows it, in a window of their own.
+struct RootsFixture
+{
+    explicit RootsFixture(const QString &dictionaryDir = WordSplitter::defaultDictionaryDir())
+        : memo(new TitleMemo(&host)), page(new RootsPage(memo, dictionaryDir, &host))
+    {
+        host.resize(600, 500);
+        page->setGeometry(0, 0, 600, 500);
+        host.show();
+        page->startLoading();
+    }
+    QTableView *view() const { return page->findChild<QTableView *>(QStringLiteral("rootsTableView")); }
+    QString summary() const { return page->findChild<QLabel *>(QStringLiteral("rootsSummaryLabel"))->text(); }
+    QString cell(int row, int column) const { return view()->model()->index(row, column).data().toString(); }
+    void append(const QStringList &lines)
+    {
+        for (const QString &line : lines) {
+            memo->appendLine(line);
+        }
+    }
+
+    QWidget host;
+    TitleMemo *memo;
+    RootsPage *page;
+};
+} // namespace
+
+class TestRootsPage : public SearchTestCase
+{
+    Q_OBJECT
+
+private slots:
+    void followsTheListAtMostEvery200Ms();
+    void sortsByAClickedHeader();
+    void copiesRows();
+    void checksTheSellersTitle();
+    void missingDictionary();
+    void fiveThousandTitles();
+    void searchPageOfToday();
+};
+
+void TestRootsPage::followsTheListAtMostEvery200Ms()
+{
+    RootsFixture roots;
+    QSignalSpy shown(roots.page, &RootsPage::tableShown);
+    roots.append(Titles);
+    KORVELA_WAIT(roots.summary().startsWith(QStringLiteral("共3条标题")));
+    // Three appends, one table.
+    QTest::qWait(RootsPage::UpdateMs * 2);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(roots.view()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("词根"));
+    QCOMPARE(roots.cell(0, RootTableModel::TitlesColumn), QStringLiteral("3"));
+    QCOMPARE(roots.cell(0, RootTableModel::ShareColumn), QStringLiteral("100%"));
+    QCOMPARE(roots.cell(0, RootTableModel::FirstColumn), QStringLiteral("1"));
+    QVERIFY(roots.summary().contains(QStringLiteral("1条含违禁词")));
+
+    // The seller's own line counts too, and a cleared list empties the table.
+    roots.memo->setFocus();
+    QTest::keyClicks(roots.memo->focusProxy(), QStringLiteral("Goji Goji"));
+    KORVELA_WAIT(roots.summary().startsWith(QStringLiteral("共4条标题")));
+    roots.memo->clear();
+    KORVELA_WAIT(roots.summary().startsWith(QStringLiteral("共0条标题，0个词根")));
+    QCOMPARE(roots.view()->model()->rowCount(), 0);
+}
+
+void TestRootsPage::sortsByAClickedHeader()
+{
+    RootsFixture roots;
+    roots.append(Titles);
+    KORVELA_WAIT(roots.view()->model()->rowCount() > 10);
+    // Strongest first: by titles, ties by first place.
+    for (int row = 1; row < roots.view()->model()->rowCount(); ++row) {
+        const int before = roots.cell(row - 1, RootTableModel::TitlesColumn).toInt();
+        const int now = roots.cell(row, RootTableModel::TitlesColumn).toInt();
+        QVERIFY(before > now || (before == now && roots.cell(row - 1, RootTableModel::FirstColumn).toInt() <=
+                                                     roots.cell(row, RootTableModel::FirstColumn).toInt()));
+    }
+    QHeaderView *header = roots.view()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(RootTableModel::FirstColumn) + 5, header->height() / 2));
+    KORVELA_WAIT(header->sortIndicatorSection() == RootTableModel::FirstColumn);
+    const int rows = roots.view()->model()->rowCount();
+    const int firstOfFirst = roots.cell(0, RootTableModel::FirstColumn).toInt();
+    const int firstOfLast = roots.cell(rows - 1, RootTableModel::FirstColumn).toInt();
+    QVERIFY(firstOfFirst != firstOfLast);
+}
+
+void TestRootsPage::copiesRows()
+{
+    RootsFixture roots;
+    roots.append(Titles);
+    KORVELA_WAIT(roots.view()->model()->rowCount() > 3);
+    QApplication::clipboard()->clear();
+
+    // Ctrl+C: the selected rows, tab-separated, in the order shown.
+    roots.view()->setFocus();
+    roots.view()->selectRow(1);
+    roots.view()->selectionModel()->select(roots.view()->model()->index(0, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(roots.view(), Qt::Key_C, Qt::ControlModifier);
+    const QStringList copied = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(copied.size(), 2);
+    QCOMPARE(copied.at(0).split(u'\t').value(0), roots.cell(0, 0));
+    QCOMPARE(copied.at(1).split(u'\t').size(), int(RootTableModel::ColumnCount));
+
+    // "复制全部": the header row and every row, as text and as an HTML table.
+    QTest::mouseClick(roots.page->findChild<QPushButton *>(QStringLiteral("copyAllPushButton")), Qt::LeftButton);
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    const QStringList lines = data->text().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), roots.view()->model()->rowCount() + 1);
+    QCOMPARE(lines.at(0), QStringLiteral("词根\t标题数\t占比\t首现\t提示"));
+    QVERIFY(data->hasHtml());
+    QVERIFY(data->html().startsWith(QStringLiteral("<table><tr><th>词根</th>")));
+    QCOMPARE(data->html().count(QStringLiteral("<tr>")), roots.view()->model()->rowCount() + 1);
+}
+
+void TestRootsPage::checksTheSellersTitle()
+{
+    RootsFixture roots;
+    roots.append(Titles);
+    KORVELA_WAIT(roots.view()->model()->rowCount() > 3);
+    auto *myTitle = roots.page->findChild<QLineEdit *>(QStringLiteral("myTitleLineEdit"));
+    auto *check = roots.page->findChild<QLabel *>(QStringLiteral("titleCheckLabel"));
+    QCOMPARE(myTitle->accessibleName(), QStringLiteral("我的标题"));
+
+    // Typed as the seller types: the check follows every change.
+    myTitle->setText(QStringLiteral("最美雪纺连衣裙"));
+    myTitle->setFocus();
+    QTest::keyClicks(myTitle, QStringLiteral("ins"));
+    QVERIFY2(check->text().startsWith(QStringLiteral("17/60  违禁: 最  含: ")), qPrintable(check->text()));
+    QVERIFY(check->text().contains(QStringLiteral("连衣裙")));
+    QVERIFY(check->text().section(QStringLiteral("缺: "), 1).contains(QStringLiteral("收腰")));
+}
+
+void TestRootsPage::missingDictionary()
+{
+    RootsFixture roots(QStringLiteral("/nonexistent/friso"));
+    roots.append(Titles);
+    KORVELA_WAIT_COMPARE(roots.summary(), QStringLiteral("未找到中文词典：请安装 friso-dict"));
+    QTest::qWait(RootsPage::UpdateMs * 2);
+    QCOMPARE(roots.view()->model()->rowCount(), 0);
+    QCOMPARE(roots.memo->lineCount(), 3);
+}
+
+void TestRootsPage::fiveThousandTitles()
+{
+    RootsFixture roots;
+    QStringList titles;
+    for (int i = 0; i < 5000; ++i) {
+        titles.append(QStringLiteral("宁夏中宁枸杞子 第%1号 特级 头茬 500g 免洗").arg(i));
+    }
+    roots.append(titles);
+    KORVELA_WAIT(roots.summary().startsWith(QStringLiteral("共5000条标题")));
+    QCOMPARE(roots.cell(0, RootTableModel::TitlesColumn), QStringLiteral("5000"));
+}
+
+void TestRootsPage::searchPageOfToday()
+{
+    serveSearchSite(server(), nullptr, WallFixture::None, sampleCards());
+    auto *pages = widgetNamed<QTabWidget>(window().form, "PageControl1");
+    auto *page = widgetNamed<RootsPage>(window().form, "rootsPage");
+    QCOMPARE(pages->indexOf(page), 1);
+    QCOMPARE(pages->tabText(1), QStringLiteral("标题词根"));
+    window().search(QStringLiteral("枸杞子"));
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
+    const int titles = window().memo->lineCount();
+    KORVELA_WAIT(page->table().titleCount == titles);
+    QVERIFY(!page->table().roots.isEmpty());
+    pages->setCurrentWidget(page);
+    QVERIFY(page->isVisible());
+    QCOMPARE(window().form->size(), QSize(595, 566));
+}
+
+KORVELA_TEST_MAIN(TestRootsPage)
+#include "tst_rootspage.moc"

@@ -1,0 +1,181 @@
+// Root words of real-looking product titles through friso's dictionary, the product words and
+// the joining of neighbours: each category's expected roots must come out whole. Prints the share.
+#include "roottable.h"
+#include "wordlists.h"
+#include "wordsplitter.h"
+
+#include <QSet>
+#include <QTest>
+
+#include <cstdio>
+#include <limits>
+
+class TestRootWords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void rootsComeOutWhole_data();
+    void rootsComeOutWhole();
+    void cleanupTestCase();
+    void splitterKeepsThePiecesAsTheyStand();
+    void missingDictionaryIsNoSplitter();
+
+private:
+    // The stock dictionary alone, then with the product words, then with neighbours joined too.
+    enum Setup { Stock, ProductWords, Joined, SetupCount };
+
+    std::unique_ptr<WordSplitter> m_splitter;
+    std::unique_ptr<WordSplitter> m_stockSplitter;
+    int m_expected = 0;
+    int m_found[SetupCount] = {};
+};
+
+void TestRootWords::initTestCase()
+{
+    m_splitter = WordSplitter::load(WordSplitter::defaultDictionaryDir(), productWords());
+    m_stockSplitter = WordSplitter::load(WordSplitter::defaultDictionaryDir(), {});
+    QVERIFY2(m_splitter && m_stockSplitter, "friso-dict is not installed");
+}
+
+void TestRootWords::rootsComeOutWhole_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("roots");
+
+    QTest::newRow("dresses") << QStringList{
+        QStringLiteral("2024新款夏季女装雪纺连衣裙收腰显瘦气质碎花长裙"),
+        QStringLiteral("雪纺连衣裙女夏2024新款法式收腰显瘦小个子裙子"),
+        QStringLiteral("碎花连衣裙女夏季新款收腰显瘦雪纺裙度假风长裙"),
+        QStringLiteral("法式收腰连衣裙女2024夏新款显瘦气质雪纺碎花裙"),
+        QStringLiteral("夏季雪纺连衣裙小个子收腰显瘦温柔风碎花长裙女"),
+    } << QStringList{QStringLiteral("连衣裙"), QStringLiteral("雪纺"), QStringLiteral("收腰"), QStringLiteral("显瘦"),
+                     QStringLiteral("碎花"), QStringLiteral("法式"), QStringLiteral("小个子"), QStringLiteral("新款"),
+                     QStringLiteral("气质"), QStringLiteral("夏季"), QStringLiteral("2024")};
+    QTest::newRow("cups") << QStringList{
+        QStringLiteral("316不锈钢保温杯大容量吨吨桶男女便携水杯1500ml"),
+        QStringLiteral("吨吨桶大容量水杯男生运动水壶耐高温便携吸管杯"),
+        QStringLiteral("大容量吨吨桶女夏季高颜值吸管杯运动水杯2000ml"),
+        QStringLiteral("吨吨桶保温杯316不锈钢大容量男士户外水壶"),
+        QStringLiteral("高颜值吨吨桶女生大容量吸管水杯便携运动健身"),
+    } << QStringList{QStringLiteral("吨吨桶"), QStringLiteral("大容量"), QStringLiteral("保温杯"),
+                     QStringLiteral("不锈钢"), QStringLiteral("吸管杯"), QStringLiteral("水杯"), QStringLiteral("便携"),
+                     QStringLiteral("高颜值"), QStringLiteral("运动水壶"), QStringLiteral("316"),
+                     QStringLiteral("1500ml")};
+    QTest::newRow("helmets") << QStringList{
+        QStringLiteral("3C认证电动车头盔男女士四季通用半盔安全帽"),
+        QStringLiteral("电动车头盔女夏季防晒半盔3C认证电瓶车安全帽"),
+        QStringLiteral("新国标3C认证头盔电动车男款四季通用全盔"),
+        QStringLiteral("电动车安全帽女可爱韩版头盔夏季透气半盔3C认证"),
+        QStringLiteral("头盔电动车电瓶车男女通用四季冬季保暖全盔"),
+    } << QStringList{QStringLiteral("电动车"), QStringLiteral("头盔"), QStringLiteral("半盔"), QStringLiteral("全盔"),
+                     QStringLiteral("安全帽"), QStringLiteral("四季通用"), QStringLiteral("电瓶车"),
+                     QStringLiteral("新国标"), QStringLiteral("韩版")};
+    QTest::newRow("earphones") << QStringList{
+        QStringLiteral("蓝牙耳机真无线降噪入耳式超长续航适用苹果华为"),
+        QStringLiteral("高颜值蓝牙耳机女生款无线降噪运动耳机超长续航"),
+        QStringLiteral("降噪蓝牙耳机无线入耳式游戏电竞低延迟超长续航"),
+        QStringLiteral("2024新款蓝牙耳机半入耳式无线运动跑步高颜值"),
+        QStringLiteral("无线蓝牙耳机降噪超长续航适用华为小米苹果"),
+    } << QStringList{QStringLiteral("蓝牙耳机"), QStringLiteral("降噪"), QStringLiteral("无线"),
+                     QStringLiteral("入耳式"), QStringLiteral("续航"), QStringLiteral("高颜值"), QStringLiteral("华为"),
+                     QStringLiteral("苹果"), QStringLiteral("电竞"), QStringLiteral("半入耳")};
+    QTest::newRow("goji berries") << QStringList{
+        QStringLiteral("宁夏枸杞子500g特级免洗正宗中宁枸杞官方旗舰店"),
+        QStringLiteral("枸杞子宁夏特级500g免洗头茬红枸杞泡水"),
+        QStringLiteral("中宁枸杞宁夏特级正宗枸杞子免洗500g罐装"),
+        QStringLiteral("宁夏枸杞子特级免洗黑枸杞红枸杞组合礼盒装"),
+        QStringLiteral("【官方正品】宁夏枸杞子特级500g 免洗"),
+    } << QStringList{QStringLiteral("枸杞子"), QStringLiteral("宁夏"), QStringLiteral("特级"), QStringLiteral("免洗"),
+                     QStringLiteral("500g"), QStringLiteral("中宁"), QStringLiteral("正宗"), QStringLiteral("黑枸杞"),
+                     QStringLiteral("旗舰店")};
+    QTest::newRow("sofas and cabinets") << QStringList{
+        QStringLiteral("布艺沙发客厅小户型北欧简约现代三人位沙发"),
+        QStringLiteral("小户型沙发客厅北欧风布艺沙发简约现代出租房"),
+        QStringLiteral("懒人沙发可躺可睡小户型卧室单人沙发椅"),
+        QStringLiteral("北欧简约布艺沙发小户型客厅科技布沙发"),
+        QStringLiteral("床头柜实木简约现代卧室小型收纳柜北欧床边柜"),
+    } << QStringList{QStringLiteral("布艺沙发"), QStringLiteral("小户型"), QStringLiteral("北欧"),
+                     QStringLiteral("简约"), QStringLiteral("客厅"), QStringLiteral("懒人沙发"),
+                     QStringLiteral("床头柜"), QStringLiteral("实木"), QStringLiteral("卧室"), QStringLiteral("现代")};
+    // A category the product words do not know: only the joining of neighbours makes its words.
+    QTest::newRow("cat litter") << QStringList{
+        QStringLiteral("豆腐猫砂除臭无尘结团快6L大袋猫砂包邮"),
+        QStringLiteral("猫砂豆腐砂10公斤原味除臭低尘猫咪用品"),
+        QStringLiteral("混合猫砂豆腐膨润土除臭结团6L猫砂盆用"),
+        QStringLiteral("豆腐猫砂绿茶味除臭可冲厕所猫砂20斤"),
+        QStringLiteral("膨润土猫砂除臭结团低尘10kg猫咪用品"),
+    } << QStringList{QStringLiteral("猫砂"), QStringLiteral("豆腐"), QStringLiteral("除臭"), QStringLiteral("结团"),
+                     QStringLiteral("膨润土"), QStringLiteral("低尘"), QStringLiteral("猫咪"), QStringLiteral("用品")};
+    QTest::newRow("phone cases") << QStringList{
+        QStringLiteral("苹果15手机壳iPhone15ProMax硅胶防摔保护套"),
+        QStringLiteral("iPhone15手机壳透明防摔硅胶保护套男女款"),
+        QStringLiteral("适用苹果14手机壳防摔硅胶软壳高级感iPhone14Pro"),
+        QStringLiteral("手机壳iPhone13透明防摔硅胶新款保护套"),
+    } << QStringList{QStringLiteral("手机壳"), QStringLiteral("防摔"), QStringLiteral("硅胶"),
+                     QStringLiteral("保护套"), QStringLiteral("透明"), QStringLiteral("苹果"), QStringLiteral("iPhone15"),
+                     QStringLiteral("高级感")};
+}
+
+void TestRootWords::rootsComeOutWhole()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, roots);
+    JoinRule noJoins;
+    noJoins.minTogether = std::numeric_limits<int>::max();
+    m_expected += int(roots.size());
+    for (int setup = Stock; setup < SetupCount; ++setup) {
+        const WordSplitter &splitter = setup == Stock ? *m_stockSplitter : *m_splitter;
+        const RootTable table = buildRootTable(
+            titles, [&splitter](const QString &text) { return splitter.split(text); }, stopWords(), forbiddenWords(),
+            setup == Joined ? JoinRule{} : noJoins);
+        QSet<QString> words;
+        QStringList all;
+        for (const Root &root : table.roots) {
+            words.insert(root.word.toCaseFolded());
+            all.append(root.word);
+        }
+        QStringList missing;
+        for (const QString &root : roots) {
+            if (words.contains(root.toCaseFolded())) {
+                ++m_found[setup];
+            } else {
+                missing.append(root);
+            }
+        }
+        if (setup == Joined && !missing.isEmpty()) {
+            qInfo("not whole: %s (the roots: %s)", qPrintable(missing.join(u' ')), qPrintable(all.join(u' ')));
+        }
+    }
+}
+
+void TestRootWords::cleanupTestCase()
+{
+    if (m_expected == 0) {
+        return;
+    }
+    const auto share = [this](Setup setup) { return 100.0 * m_found[setup] / m_expected; };
+    std::printf("root_recall_stock_dictionary_pct: %.1f\n", share(Stock));
+    std::printf("root_recall_with_product_words_pct: %.1f\n", share(ProductWords));
+    std::printf("root_recall_pct: %.1f (%d of %d expected roots whole)\n", share(Joined), m_found[Joined], m_expected);
+    QVERIFY2(share(Joined) >= 90.0, qPrintable(QStringLiteral("%1 % of the expected roots whole").arg(share(Joined))));
+}
+
+void TestRootWords::splitterKeepsThePiecesAsTheyStand()
+{
+    const QString title = QStringLiteral("小牛电动车NQi 48V【包邮】100%正品");
+    const QStringList pieces = m_splitter->split(title);
+    QCOMPARE(pieces.join(QString()), title);
+    QVERIFY2(pieces.contains(QStringLiteral("NQi")), qPrintable(pieces.join(u'/')));
+    QVERIFY2(pieces.contains(QStringLiteral("100%")), qPrintable(pieces.join(u'/')));
+    QVERIFY2(pieces.contains(QStringLiteral("电动车")), qPrintable(pieces.join(u'/')));
+}
+
+void TestRootWords::missingDictionaryIsNoSplitter()
+{
+    QVERIFY(!WordSplitter::load(QStringLiteral("/nonexistent/friso"), productWords()));
+}
+
+QTEST_GUILESS_MAIN(TestRootWords)
+#include "tst_rootwords.moc"
