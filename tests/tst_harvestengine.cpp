@@ -72,8 +72,8 @@ class TestHarvestEngine : public SearchTestCase
 
 private slots:
     void fixturePage();
-    void firstTitleStopsTheLoad_data();
-    void firstTitleStopsTheLoad();
+    void finishedSearchLeavesNothingLoading_data();
+    void finishedSearchLeavesNothingLoading();
     void noticeWhileBusyLeavesActivity();
     void faultyPages_data();
     void faultyPages();
@@ -127,27 +127,24 @@ void TestHarvestEngine::noticeWhileBusyLeavesActivity()
     QCOMPARE(window().activity(), processingText());
 }
 
-void TestHarvestEngine::firstTitleStopsTheLoad_data()
+void TestHarvestEngine::finishedSearchLeavesNothingLoading_data()
 {
-    using B = LoopbackServer::Behaviour;
     QTest::addColumn<LoopbackServer::Page>("page");
     QTest::addColumn<QByteArray>("held");
-    QTest::addColumn<QString>("activityAtClose");
-    // A body that never ends: the first title stops the engine, and the held connection closes
-    // while the search is still settling.
-    QTest::newRow("body never ends") << LoopbackServer::Page{itemLinksPage(3, 3), "text/html", 200, B::Stall}
-                                     << QByteArray("/search") << processingText();
     // A parsed document whose image never comes: the page's own requests must go on, so the
-    // engine is left alone until the search is finished and the page is left.
+    // engine is left alone until the search is finished and the page is left; then the image's
+    // connection closes.
     QTest::newRow("image never comes") << LoopbackServer::Page{itemLinksPage(3, 3, "<img src='/never.png'>")}
-                                       << QByteArray("/never.png") << finishedText();
+                                       << QByteArray("/never.png");
+    // Neither does a script that never ends its request hold the search.
+    QTest::newRow("page request never answered")
+        << LoopbackServer::Page{itemLinksPage(3, 3, "<script>fetch('/never.png');</script>")} << QByteArray("/never.png");
 }
 
-void TestHarvestEngine::firstTitleStopsTheLoad()
+void TestHarvestEngine::finishedSearchLeavesNothingLoading()
 {
     QFETCH(LoopbackServer::Page, page);
     QFETCH(QByteArray, held);
-    QFETCH(QString, activityAtClose);
     server().setPage("/search", page);
     server().setPage("/never.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::StallHeaders});
     // What the user saw when the engine really let go of the held connection.
@@ -163,7 +160,7 @@ void TestHarvestEngine::firstTitleStopsTheLoad()
     QCOMPARE(window().memo->lineCount(), 3);
     QVERIFY(!window().session->Busy());
     KORVELA_WAIT(seenAtClose != QStringLiteral("(open)"));
-    QCOMPARE(seenAtClose, activityAtClose);
+    QCOMPARE(seenAtClose, finishedText());
 }
 
 void TestHarvestEngine::faultyPages_data()

@@ -106,11 +106,21 @@ void TestSearchSession::life_data()
         << steps({"links d1 a", "wait 300", "changed d1", "links d1 a|b", "end stopped", "wait 1500", "links d1 a|b"})
         << log({"0 begin", "0 read", "0 titles a", "0 read", "300 titles a|b", "300 read", "1800 finished Done 2",
                 "1800 blank"});
-    QTest::newRow("first titles while the document still arrives stop the engine's load")
-        << steps({"start", "load search", "created d1", "changed d1", "links d1 a", "end stopped", "wait 1500",
+    QTest::newRow("first titles while the document still arrives: listed, its load goes on until parsed")
+        << steps({"start", "load search", "created d1", "changed d1", "links d1 a", "wait 400", "ready d1",
+                  "links d1 a|b", "wait 1500", "links d1 a|b"},
+                 false)
+        << log({"0 begin", "0 read", "0 titles a", "400 read", "400 titles a|b", "1900 read", "1900 finished Done 2",
+                "1900 blank"});
+    QTest::newRow("the user's stop cuts a document still arriving")
+        << steps({"start", "load search", "created d1", "changed d1", "links d1 a", "stop", "links d1 a", "wait 1500",
                   "links d1 a"},
                  false)
-        << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "1500 finished Done 1", "1500 blank"});
+        << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "1500 read", "1500 finished Done 1",
+                "1500 blank"});
+    QTest::newRow("a read never answered counts as no document")
+        << steps({"links d1 -", "end ok", "wait 3000"})
+        << log({"0 begin", "0 read", "0 read", "3000 finished Done 0", "3000 blank"});
     QTest::newRow("titles changed during the last read: settling starts over")
         << steps({"links d1 -", "end ok", "links d1 -", "wait 1500", "links d1 a", "wait 1500", "links d1 a"})
         << log({"0 begin", "0 read", "0 read", "1500 read", "1500 titles a", "3000 read", "3000 finished Done 1",
@@ -126,11 +136,20 @@ void TestSearchSession::life_data()
         << steps({"links d1 -", "end ok", "links d1 -", "wait 1500", "links d1 -", "changed d1", "links d1 a",
                   "load search2", "created d2", "ready d2", "end ok", "wait 40000", "gone"})
         << log({"0 begin", "0 read", "0 read", "1500 read", "1500 finished Done 0", "1500 blank"});
-    QTest::newRow("watch limit: titles that never settle finish 30 s after the load")
-        << steps({"links d1 a", "end stopped", "links d1 a", "wait 1000", "changed d1", "links d1 b", "wait 1000",
-                  "changed d1", "links d1 a", "wait 1000", "changed d1", "links d1 b", "wait 27000"})
-        << log({"0 begin", "0 read", "0 titles a", "0 read", "1000 read", "1000 titles b", "2000 read", "2000 titles a",
-                "3000 read", "3000 titles b", "4500 read", "30000 finished Done 1", "30000 blank"});
+    {
+        // Titles that change again each time the search looks before finishing.
+        QStringList changing = steps({"links d1 a", "end stopped", "links d1 a"});
+        QStringList reported = log({"0 begin", "0 read", "0 titles a", "0 read"});
+        QString names = QStringLiteral("a");
+        for (int at = 1500; at < SearchSession::WatchMs; at += 1500) {
+            names = names == u"a" ? QStringLiteral("b") : QStringLiteral("a");
+            changing << QStringLiteral("wait 1500") << QStringLiteral("links d1 ") + names;
+            reported << QStringLiteral("%1 read").arg(at) << QStringLiteral("%1 titles ").arg(at) + names;
+        }
+        changing << QStringLiteral("wait 1500");
+        reported << QStringLiteral("30000 finished Done 1") << QStringLiteral("30000 blank");
+        QTest::newRow("watch limit: titles that never settle finish 30 s after the load") << changing << reported;
+    }
 
     // Walls.
     QTest::newRow("login wall: shown, then passed with titles")

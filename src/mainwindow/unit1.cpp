@@ -320,7 +320,8 @@ void TForm1::Button4Click()
 void TForm1::Memo1Change()
 {
     reportFailures(this, [this] {
-        if (!Memo1->isEmpty()) {
+        // The search stops its own load at its first titles; a change of the user's stops it here.
+        if (!Memo1->isEmpty() && !m_listingTitles) {
             m_search->stop();
         }
     });
@@ -333,7 +334,9 @@ void TForm1::WebBrowser1DownloadBegin()
 
 void TForm1::WebBrowser1DownloadComplete(const QStringList &titles)
 {
+    m_listingTitles = true;
     reportFailures(this, [&] { listTitles(*Memo1, *StatusBar1, titles); });
+    m_listingTitles = false;
 }
 
 void TForm1::WebBrowser1NewWindow2(bool *cancel)

@@ -95,6 +95,8 @@ private:
     SearchSession *m_search = nullptr;
 
     int m_handlerDepth = 0;
+    // The search's titles are being listed: their change notices are no edits of the user's.
+    bool m_listingTitles = false;
     bool m_closePending = false;
     bool m_shownOnce = false;
 };

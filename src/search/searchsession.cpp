@@ -199,7 +199,12 @@ void SearchSession::handle(const Event &event)
         if (event.document == m_document) {
             m_answerBegun = true;
             m_documentParsed = true;
-            requestRead();
+            // Titles listed while the document still arrived: its load is over for the search now.
+            if (m_state == State::Loading && !m_titles.isEmpty()) {
+                endLoad();
+            } else {
+                requestRead();
+            }
         }
         break;
     case Kind::LinksChanged:
@@ -278,6 +283,7 @@ void SearchSession::endLoad()
 
 void SearchSession::stopLoad()
 {
+    // The user's word: a document still arriving is cut where it is.
     if (!m_documentParsed) {
         m_browser.Stop();
     }
@@ -342,9 +348,11 @@ void SearchSession::takeTitles(const std::optional<LinkSnapshot> &snapshot)
     }
     if (m_state == State::Wall) {
         m_state = State::Settling;
-    } else if (m_state == State::Loading || m_state == State::Navigating) {
-        // The first titles end the main document's load: the rest is images and the like.
-        stopLoad();
+    } else if ((m_state == State::Loading || m_state == State::Navigating) && m_documentParsed) {
+        // The first titles of a parsed document end its load for the search: what still loads is
+        // images and the page's own requests for more results, which an engine stop would cancel
+        // too. They end when the finished search leaves the page.
+        endLoad();
     }
 }
 
@@ -399,6 +407,11 @@ qint64 SearchSession::settleAt() const
 void SearchSession::handleAlarm()
 {
     const qint64 now = m_clock.now();
+    if (m_readId != 0 && now >= m_lastReadAt + ReadTimeoutMs) {
+        // Some documents (plain text, a broken renderer) never answer a script: nothing to read.
+        handle({Event::Kind::LinksRead, {}, {}, {}, m_readId, std::nullopt});
+        return;
+    }
     const bool opening = m_state == State::Navigating || m_state == State::Loading;
     if (opening && !m_pageShown && now >= m_startedAt + OpenLimitMs) {
         m_browser.Stop();
@@ -442,6 +455,9 @@ void SearchSession::armAlarm()
     }
     if (m_readWanted && m_readId == 0) {
         consider(m_lastReadAt + ChangeNoticeMs);
+    }
+    if (m_readId != 0) {
+        consider(m_lastReadAt + ReadTimeoutMs);
     }
     if (at < 0) {
         m_clock.clearAlarm();

@@ -49,6 +49,8 @@ public:
     static constexpr qint64 WatchMs = 30000;
     // A main document still loading this long after the start is stopped.
     static constexpr qint64 OpenLimitMs = 30000;
+    // A read of the links unanswered this long found no document.
+    static constexpr qint64 ReadTimeoutMs = 3000;
 
     /// browser reports to this search from now on; clock measures its times.
     SearchSession(BrowserControl &browser, SessionClock &clock, QObject *parent = nullptr);
@@ -57,7 +59,7 @@ public:
     /// Starts over for searchAddress: the browser passes the blank page and loads the address.
     /// A refusal of the browser propagates, and the search then stays as it was.
     void start(const QString &searchAddress);
-    /// The list holds something: the main document's load ends here, unless the user is at work
+    /// The user wrote into the list: the main document's load ends here, unless the user is at work
     /// in the wall window. The engine is stopped only while the document itself still arrives:
     /// its stop would cancel the page's own requests for more results too.
     void stop();
