@@ -138,7 +138,8 @@ void TestHarvestEngine::finishedSearchLeavesNothingLoading_data()
                                        << QByteArray("/never.png");
     // Neither does a script that never ends its request hold the search.
     QTest::newRow("page request never answered")
-        << LoopbackServer::Page{itemLinksPage(3, 3, "<script>fetch('/never.png');</script>")} << QByteArray("/never.png");
+        << LoopbackServer::Page{itemLinksPage(3, 3, "<script>fetch('/never.png');</script>")}
+        << QByteArray("/never.png");
 }
 
 void TestHarvestEngine::finishedSearchLeavesNothingLoading()

@@ -1,7 +1,7 @@
 // The page "标题词根" as the seller meets it: it follows the title list (a search's or the seller's
 // own lines), sorts, copies, checks the seller's title, and says so when there is no dictionary.
-#include "roottablemodel.h"
 #include "rootspage.h"
+#include "roottablemodel.h"
 #include "testsupport.h"
 #include "titlememo.h"
 #include "titlerules.h"
@@ -98,7 +98,7 @@ void TestRootsPage::sortsByAClickedHeader()
         const int before = roots.cell(row - 1, RootTableModel::TitlesColumn).toInt();
         const int now = roots.cell(row, RootTableModel::TitlesColumn).toInt();
         QVERIFY(before > now || (before == now && roots.cell(row - 1, RootTableModel::FirstColumn).toInt() <=
-                                                     roots.cell(row, RootTableModel::FirstColumn).toInt()));
+                                                      roots.cell(row, RootTableModel::FirstColumn).toInt()));
     }
     QHeaderView *header = roots.view()->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},

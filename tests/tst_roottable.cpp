@@ -33,7 +33,11 @@ QStringList wordsOf(const RootTable &table)
 {
     QStringList words;
     for (const Root &root : table.roots) {
-        words.append(QStringLiteral("%1 %2 %3%4").arg(root.word).arg(root.titles).arg(root.first).arg(root.forbidden ? QStringLiteral(" !") : QString()));
+        words.append(QStringLiteral("%1 %2 %3%4")
+                         .arg(root.word)
+                         .arg(root.titles)
+                         .arg(root.first)
+                         .arg(root.forbidden ? QStringLiteral(" !") : QString()));
     }
     return words;
 }
@@ -88,8 +92,8 @@ void TestRootTable::joining_data()
     QTest::addColumn<QStringList>("firstTitleWords");
 
     const QStringList three{QStringLiteral("收/腰/连衣裙"), QStringLiteral("显瘦/收/腰"), QStringLiteral("收/腰/长裙")};
-    QTest::newRow("single characters together in 3 titles join") << three
-                                                                  << QStringList{QStringLiteral("收腰"), QStringLiteral("连衣裙")};
+    QTest::newRow("single characters together in 3 titles join")
+        << three << QStringList{QStringLiteral("收腰"), QStringLiteral("连衣裙")};
     QTest::newRow("together in only 2 titles stay apart")
         << three.mid(0, 2) << QStringList{QStringLiteral("收"), QStringLiteral("腰"), QStringLiteral("连衣裙")};
     QTest::newRow("a single character often apart stays apart")
@@ -100,7 +104,8 @@ void TestRootTable::joining_data()
         << QStringList{QStringLiteral("电/动车/头盔"), QStringLiteral("小牛/电/动车"), QStringLiteral("电/动车/电池")}
         << QStringList{QStringLiteral("电动车"), QStringLiteral("头盔")};
     QTest::newRow("joined again: 吨 + 吨, then 吨吨 + 桶")
-        << QStringList{QStringLiteral("吨/吨/桶/大容量"), QStringLiteral("吨/吨/桶/水杯"), QStringLiteral("运动/吨/吨/桶")}
+        << QStringList{QStringLiteral("吨/吨/桶/大容量"), QStringLiteral("吨/吨/桶/水杯"),
+                       QStringLiteral("运动/吨/吨/桶")}
         << QStringList{QStringLiteral("吨吨桶"), QStringLiteral("大容量")};
     QTest::newRow("two words of two characters never join")
         << QStringList{QStringLiteral("蓝牙/耳机"), QStringLiteral("蓝牙/耳机"), QStringLiteral("蓝牙/耳机")}
@@ -125,8 +130,7 @@ void TestRootTable::countingAndOrder()
 {
     const RootTable table = tableOf({
         QStringLiteral("雪纺/连衣裙/雪纺/iPhone"), // a word twice in a title counts once
-        QStringLiteral("连衣裙/IPHONE/长裙"),
-        QStringLiteral("长裙/连衣裙"),
+        QStringLiteral("连衣裙/IPHONE/长裙"), QStringLiteral("长裙/连衣裙"),
         QStringLiteral("【/】"), // a title without words still counts as a title
     });
     QCOMPARE(table.titleCount, 4);
@@ -140,9 +144,9 @@ void TestRootTable::forbiddenWords()
     // 最 inside 最低价 and 第一 as a word are marked; "100%" split apart is still found in the title's text.
     const RootTable table = tableOf({QStringLiteral("最低价/枸杞子"), QStringLiteral("第一/枸杞子"),
                                      QStringLiteral("100/%/正品/枸杞子"), QStringLiteral("枸杞子/特级")});
-    QCOMPARE(wordsOf(table), (QStringList{QStringLiteral("枸杞子 4 1"), QStringLiteral("最低价 1 1 !"),
-                                          QStringLiteral("第一 1 2 !"), QStringLiteral("100 1 3"),
-                                          QStringLiteral("正品 1 3"), QStringLiteral("特级 1 4")}));
+    QCOMPARE(wordsOf(table),
+             (QStringList{QStringLiteral("枸杞子 4 1"), QStringLiteral("最低价 1 1 !"), QStringLiteral("第一 1 2 !"),
+                          QStringLiteral("100 1 3"), QStringLiteral("正品 1 3"), QStringLiteral("特级 1 4")}));
     QCOMPARE(table.forbiddenTitles, 3);
 }
 

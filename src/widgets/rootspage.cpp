@@ -1,7 +1,7 @@
 #include "rootspage.h"
 
-#include "roottablemodel.h"
 #include "rootsworker.h"
+#include "roottablemodel.h"
 #include "titlecheck.h"
 #include "titlememo.h"
 #include "wordlists.h"
@@ -218,9 +218,8 @@ void RootsPage::updateTitleCheck()
     }
     const TitleCheck check = checkTitle(title, m_model->table(), forbiddenWords());
     m_check->setText(titleCheckText(check));
-    m_check->setStyleSheet(check.length > TitleLengthLimit || !check.forbidden.isEmpty()
-                               ? QStringLiteral("color: #c00000;")
-                               : QString());
+    m_check->setStyleSheet(
+        check.length > TitleLengthLimit || !check.forbidden.isEmpty() ? QStringLiteral("color: #c00000;") : QString());
 }
 
 QString RootsPage::rowsAsText(const QList<int> &rows, bool withHeader) const

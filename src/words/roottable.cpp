@@ -19,8 +19,9 @@ int characterCount(const QString &text)
 
 bool isSeparatorOnly(const QString &piece)
 {
-    return std::all_of(piece.cbegin(), piece.cend(),
-                       [](QChar c) { return c.isSpace() || c.isPunct() || c.isSymbol() || c.category() == QChar::Other_Format; });
+    return std::all_of(piece.cbegin(), piece.cend(), [](QChar c) {
+        return c.isSpace() || c.isPunct() || c.isSymbol() || c.category() == QChar::Other_Format;
+    });
 }
 
 using Pair = QPair<QString, QString>;
@@ -70,8 +71,7 @@ bool joinOnce(QVector<QStringList> &runs, const QVector<int> &titleOfRun, const 
         const auto apart = [&](const QString &word) { return int(holding.value(word).size()) - count; };
         const bool singleA = characterCount(it.key().first) == 1;
         const bool singleB = characterCount(it.key().second) == 1;
-        if ((singleA && apart(it.key().first) <= allowedApart) ||
-            (singleB && apart(it.key().second) <= allowedApart)) {
+        if ((singleA && apart(it.key().first) <= allowedApart) || (singleB && apart(it.key().second) <= allowedApart)) {
             joins.insert(it.key());
         }
     }

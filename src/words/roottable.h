@@ -10,9 +10,9 @@
 /// One root word of the titles.
 struct Root
 {
-    QString word;        // as first seen
-    int titles = 0;      // titles that contain it, each counted once
-    int first = 0;       // 1-based place of the first title that contains it
+    QString word;           // as first seen
+    int titles = 0;         // titles that contain it, each counted once
+    int first = 0;          // 1-based place of the first title that contains it
     bool forbidden = false; // is, or contains, a word the advertising law forbids
 };
 

@@ -1,0 +1,230 @@
+// Root-word benchmarks: prints figures, judges nothing.
+//   roots_10k_titles_vs_split      building the whole table of 10,000 titles against splitting the
+//                                  same titles alone (the floor), the dictionary loaded for both
+//   table_after_last_title_ms      the last of a 48-title page's titles appended to the list, to the
+//                                  table shown on the page
+//   roots_5k_max_loop_gap_ms       the longest the window's event loop went unserved while the table
+//                                  of 5,000 titles was built
+//   start_with_roots_vs_without    process start to the window first shown, with the dictionary
+//                                  against without it (a folder that holds none)
+#include "roottable.h"
+#include "rootspage.h"
+#include "startup.h"
+#include "titlememo.h"
+#include "unit1.h"
+#include "wordlists.h"
+#include "wordsplitter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+constexpr int Runs = 5;
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Titles as a results page has them: product words, attributes and numbers in varying order.
+QStringList sampleTitles(int count)
+{
+    const QStringList heads{QStringLiteral("宁夏枸杞子"), QStringLiteral("雪纺连衣裙"), QStringLiteral("吨吨桶"),
+                            QStringLiteral("蓝牙耳机"),   QStringLiteral("电动车头盔"), QStringLiteral("布艺沙发"),
+                            QStringLiteral("手机壳"),     QStringLiteral("豆腐猫砂")};
+    const QStringList words{QStringLiteral("2024新款"), QStringLiteral("特级"),   QStringLiteral("免洗"),
+                            QStringLiteral("收腰显瘦"), QStringLiteral("大容量"), QStringLiteral("降噪"),
+                            QStringLiteral("四季通用"), QStringLiteral("小户型"), QStringLiteral("防摔硅胶"),
+                            QStringLiteral("【包邮】"), QStringLiteral("官方旗舰店"), QStringLiteral("高颜值"),
+                            QStringLiteral("除臭结团"), QStringLiteral("正品"),   QStringLiteral("夏季")};
+    QRandomGenerator random(2026);
+    QStringList titles;
+    for (int i = 0; i < count; ++i) {
+        QString title = heads.at(random.bounded(int(heads.size())));
+        for (int w = 0; w < 5; ++w) {
+            title += words.at(random.bounded(int(words.size())));
+        }
+        titles.append(title + QString::number(random.bounded(100, 2000)) + QStringLiteral("g"));
+    }
+    return titles;
+}
+
+double rootsVsSplit()
+{
+    const auto splitter = WordSplitter::load(WordSplitter::defaultDictionaryDir(), productWords());
+    if (!splitter) {
+        qFatal("no dictionary: install friso-dict");
+    }
+    const QStringList titles = sampleTitles(10000);
+    const Splitter split = [&](const QString &text) { return splitter->split(text); };
+    QList<double> build, floor;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        int pieces = 0;
+        for (const QString &title : titles) {
+            pieces += int(split(title).size());
+        }
+        floor.append(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        const RootTable table = buildRootTable(titles, split, stopWords(), forbiddenWords());
+        build.append(double(timer.nsecsElapsed()) / 1e6);
+        std::printf("run %d: roots_10k_ms %.0f split_10k_ms %.0f (%d pieces, %d roots)\n", run + 1, build.last(),
+                    floor.last(), pieces, int(table.roots.size()));
+    }
+    std::printf("roots_10k_ms: %.0f\nsplit_10k_ms: %.0f\n", median(build), median(floor));
+    return median(build) / median(floor);
+}
+
+struct PageFigures
+{
+    double afterLastTitleMs;
+    double maxLoopGapMs;
+};
+
+PageFigures pageFigures()
+{
+    QWidget host;
+    auto *memo = new TitleMemo(&host);
+    auto *page = new RootsPage(memo, WordSplitter::defaultDictionaryDir(), &host);
+    host.show();
+    page->startLoading();
+    // Loaded: an empty list's table is shown once.
+    bool shown = false;
+    QObject::connect(page, &RootsPage::tableShown, &host, [&] { shown = true; });
+    if (!waitFor([&] { return shown; })) {
+        qFatal("the dictionary did not load");
+    }
+
+    QList<double> afterLast;
+    const QStringList page48 = sampleTitles(48);
+    for (int run = 0; run < Runs; ++run) {
+        memo->clear();
+        waitFor([] { return false; }, 2 * RootsPage::UpdateMs);
+        shown = false;
+        QElapsedTimer sinceLast;
+        for (const QString &title : page48) {
+            memo->appendLine(title);
+            sinceLast.start();
+            QCoreApplication::processEvents();
+        }
+        if (!waitFor([&] { return shown && page->table().titleCount == 48; })) {
+            qFatal("no table for 48 titles");
+        }
+        afterLast.append(double(sinceLast.nsecsElapsed()) / 1e6);
+    }
+
+    // The event loop's longest gap while 5,000 titles are turned into a table.
+    QList<double> gaps;
+    for (int run = 0; run < Runs; ++run) {
+        memo->clear();
+        waitFor([] { return false; }, 2 * RootsPage::UpdateMs);
+        QElapsedTimer sinceTick;
+        double longest = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, &host, [&] {
+            longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        for (const QString &title : sampleTitles(5000)) {
+            memo->appendLine(title);
+        }
+        sinceTick.start();
+        ticker.start(10);
+        if (!waitFor([&] { return page->table().titleCount == 5000; })) {
+            qFatal("no table for 5,000 titles");
+        }
+        gaps.append(longest);
+    }
+    return {median(afterLast), median(gaps)};
+}
+
+// The child: the window with the dictionary in dictionaryDir; says when it is first shown.
+int startupChild(int argc, char *argv[], const QString &dictionaryDir)
+{
+    prepareWebEngine();
+    QApplication app(argc, argv);
+    prepareApplication();
+    TForm1 form(QStringLiteral("127.0.0.1:9"), nullptr, dictionaryDir);
+    struct ShowWatcher : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show) {
+                std::printf("shown\n");
+                std::fflush(stdout);
+                QTimer::singleShot(300, qApp, &QCoreApplication::quit);
+            }
+            return false;
+        }
+    } watcher;
+    form.installEventFilter(&watcher);
+    form.show();
+    return QApplication::exec();
+}
+
+double startupMs(const QString &program, const QString &dictionaryDir)
+{
+    QProcess child;
+    QElapsedTimer timer;
+    timer.start();
+    child.start(program, {QStringLiteral("--startup"), dictionaryDir});
+    double shownMs = -1;
+    while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
+        child.waitForReadyRead(50);
+        while (child.canReadLine()) {
+            if (child.readLine().trimmed() == "shown" && shownMs < 0) {
+                shownMs = double(timer.nsecsElapsed()) / 1e6;
+            }
+        }
+        if (timer.elapsed() > 60000) {
+            qFatal("the window did not show");
+        }
+    }
+    return shownMs;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--startup") == 0) {
+        return startupChild(1, argv, QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    const double rootsRatio = rootsVsSplit();
+    const PageFigures page = pageFigures();
+
+    QList<double> with, without;
+    for (int run = 0; run < Runs; ++run) {
+        with.append(startupMs(QCoreApplication::applicationFilePath(), WordSplitter::defaultDictionaryDir()));
+        without.append(startupMs(QCoreApplication::applicationFilePath(), QStringLiteral("/nonexistent/friso")));
+        std::printf("run %d: start_with_roots_ms %.0f start_without_ms %.0f\n", run + 1, with.last(), without.last());
+    }
+    std::printf("roots_10k_titles_vs_split: %.2f\n", rootsRatio);
+    std::printf("table_after_last_title_ms: %.0f\n", page.afterLastTitleMs);
+    std::printf("roots_5k_max_loop_gap_ms: %.0f\n", page.maxLoopGapMs);
+    std::printf("start_with_roots_vs_without: %.2f\n", median(with) / median(without));
+    return 0;
+}
