@@ -112,6 +112,9 @@ void TestSearchSession::life_data()
                  false)
         << log({"0 begin", "0 read", "0 titles a", "400 read", "400 titles a|b", "1900 read", "1900 finished Done 2",
                 "1900 blank"});
+    QTest::newRow("document ready while a change's read is in flight: read again at once")
+        << steps({"start", "load search", "created d1", "changed d1", "wait 50", "ready d1", "links d1 -"}, false)
+        << log({"0 begin", "0 read", "50 read"});
     QTest::newRow("the user's stop cuts a document still arriving")
         << steps({"start", "load search", "created d1", "changed d1", "links d1 a", "stop", "links d1 a", "wait 1500",
                   "links d1 a"},

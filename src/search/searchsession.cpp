@@ -139,6 +139,7 @@ void SearchSession::handle(const Event &event)
         m_loadEndedAt = m_titlesChangedAt = m_startedAt;
         m_readId = 0;
         m_readWanted = false;
+        m_readUrgent = false;
         armAlarm();
         return;
     }
@@ -240,7 +241,11 @@ void SearchSession::handle(const Event &event)
             }
         }
         if (!isOver()) {
-            readWhenDue();
+            if (m_readUrgent) {
+                requestRead();
+            } else {
+                readWhenDue();
+            }
         }
         break;
     }
@@ -271,6 +276,7 @@ void SearchSession::beginLoad()
     // A read of the document being left must not pass for the next one's.
     m_readId = 0;
     m_readWanted = false;
+    m_readUrgent = false;
     m_state = State::Loading;
 }
 
@@ -306,11 +312,14 @@ void SearchSession::adoptDocument(const QString &document)
 void SearchSession::requestRead()
 {
     if (m_readId != 0) {
-        // The answer in flight may predate what asked for this read.
+        // The answer in flight may predate what asked for this read: read again as soon as it
+        // comes, without waiting out the spacing of change notices.
         m_readWanted = true;
+        m_readUrgent = true;
         return;
     }
     m_readWanted = false;
+    m_readUrgent = false;
     m_readId = ++m_readCounter;
     m_lastReadAt = m_clock.now();
     emit linksReadStarted();
@@ -385,6 +394,7 @@ void SearchSession::finish(Finish how)
     m_clock.clearAlarm();
     m_readId = 0;
     m_readWanted = false;
+    m_readUrgent = false;
     m_pageShown = false;
     if (!m_document.isEmpty()) {
         m_staleDocuments.insert(m_document);

@@ -151,4 +151,6 @@ private:
     quint64 m_readId = 0;
     // The page changed since the last read began.
     bool m_readWanted = false;
+    // The wanted read was asked for by a document ready, a load end or the last look: not spaced.
+    bool m_readUrgent = false;
 };
