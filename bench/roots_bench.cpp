@@ -7,8 +7,8 @@
 //                                  of 5,000 titles was built
 //   start_with_roots_vs_without    process start to the window first shown, with the dictionary
 //                                  against without it (a folder that holds none)
-#include "roottable.h"
 #include "rootspage.h"
+#include "roottable.h"
 #include "startup.h"
 #include "titlememo.h"
 #include "unit1.h"
@@ -53,11 +53,11 @@ QStringList sampleTitles(int count)
     const QStringList heads{QStringLiteral("宁夏枸杞子"), QStringLiteral("雪纺连衣裙"), QStringLiteral("吨吨桶"),
                             QStringLiteral("蓝牙耳机"),   QStringLiteral("电动车头盔"), QStringLiteral("布艺沙发"),
                             QStringLiteral("手机壳"),     QStringLiteral("豆腐猫砂")};
-    const QStringList words{QStringLiteral("2024新款"), QStringLiteral("特级"),   QStringLiteral("免洗"),
-                            QStringLiteral("收腰显瘦"), QStringLiteral("大容量"), QStringLiteral("降噪"),
-                            QStringLiteral("四季通用"), QStringLiteral("小户型"), QStringLiteral("防摔硅胶"),
+    const QStringList words{QStringLiteral("2024新款"), QStringLiteral("特级"),       QStringLiteral("免洗"),
+                            QStringLiteral("收腰显瘦"), QStringLiteral("大容量"),     QStringLiteral("降噪"),
+                            QStringLiteral("四季通用"), QStringLiteral("小户型"),     QStringLiteral("防摔硅胶"),
                             QStringLiteral("【包邮】"), QStringLiteral("官方旗舰店"), QStringLiteral("高颜值"),
-                            QStringLiteral("除臭结团"), QStringLiteral("正品"),   QStringLiteral("夏季")};
+                            QStringLiteral("除臭结团"), QStringLiteral("正品"),       QStringLiteral("夏季")};
     QRandomGenerator random(2026);
     QStringList titles;
     for (int i = 0; i < count; ++i) {

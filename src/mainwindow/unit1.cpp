@@ -320,7 +320,7 @@ void TForm1::Button4Click()
 void TForm1::Memo1Change()
 {
     reportFailures(this, [this] {
-        // The search stops its own load at its first titles; a change of the user's stops it here.
+        // The search's own titles end its load by themselves; an edit of the user's ends it here.
         if (!Memo1->isEmpty() && !m_listingTitles) {
             m_search->stop();
         }
