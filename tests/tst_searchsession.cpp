@@ -252,6 +252,17 @@ void TestSearchSession::life_data()
     QTest::newRow("the end of the page the query left does not end the new load")
         << steps({"start", "end stopped", "wait 2000", "load search", "created d1", "ready d1", "links d1 a"}, false)
         << log({"2000 begin", "2000 read", "2000 titles a", "2000 read"});
+    QTest::newRow("a load whose start the engine folded into the blank step: its end counts")
+        << steps({"start", "folded search", "created d1", "ready d1", "links d1 -", "end ok", "links d1 -", "wait 1500",
+                  "links d1 -"},
+                 false)
+        << log({"0 read", "0 begin", "0 read", "1500 read", "1500 finished Done 0", "1500 blank"});
+    QTest::newRow("a folded start: titles drawn before its end are kept")
+        << steps({"start", "folded search", "created d1", "changed d1", "links d1 a", "end ok", "links d1 a|b",
+                  "wait 1500", "links d1 a|b"},
+                 false)
+        << log({"0 read", "0 titles a", "0 begin", "0 read", "0 titles a|b", "1500 read", "1500 finished Done 2",
+                "1500 blank"});
     QTest::newRow("a read answered from a document being left lists nothing")
         << steps({"links d1 -", "changed d1", "wait 200", "changed d1", "load search2", "links d1 a", "created d2",
                   "ready d2", "links d1 a", "changed d2", "wait 200", "links d2 b"})
@@ -302,6 +313,9 @@ void TestSearchSession::life()
             lastLoad = addressNamed(words.at(1));
             search.loadStarted(lastLoad);
             search.addressChanged(lastLoad);
+        } else if (verb == u"folded") {
+            // A load whose start the engine never reported.
+            lastLoad = addressNamed(words.at(1));
         } else if (verb == u"end") {
             int status = 0;
             const LoadEnd::Outcome outcome = outcomeNamed(words.at(1), &status);

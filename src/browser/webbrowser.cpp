@@ -166,6 +166,7 @@ void WebBrowser::Navigate(const QString &address)
     // The page may ask before it is left; this leaving is the program's own.
     m_page->setProgramLeaving(true);
     m_targetStartReported = false;
+    m_targetStartFromEngine = false;
     m_page->load(url);
     if (m_engineLoading && !isBlank(url)) {
         // The engine reports the start of a load only when it was not loading already (our own
@@ -189,15 +190,25 @@ void WebBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
     if (started && info.url() == m_target) {
         // The question before leaving, if any, has been asked and answered.
         m_page->setProgramLeaving(false);
-        if (m_targetStartReported) {
-            return;
-        }
         m_targetStartReported = true;
+        m_targetStartFromEngine = true;
     }
     // The blank page is the program's own step between pages; a page that goes there itself has
-    // left its results all the same. (The engine may fold that step into the load under way and
-    // report only its end.)
+    // left its results all the same.
     if (isBlank(info.url()) && (isBlank(m_target) || programLeaving)) {
+        if (isBlank(m_target)) {
+            return;
+        }
+        // The engine may fold the target's load into our blank step: it then reports the step's
+        // start and end only, the end on the blank page when the target never became a page (a
+        // download, an empty answer).
+        const QUrl url = m_target;
+        if (started && !m_targetStartReported) {
+            m_targetStartReported = true;
+            post([url](BrowserEvents *events) { events->loadStarted(url); });
+        } else if (!started && m_targetStartReported && !m_targetStartFromEngine) {
+            post([url](BrowserEvents *events) { events->loadEnded(LoadEnd{url, LoadEnd::Outcome::Stopped}); });
+        }
         return;
     }
     if (started) {

@@ -66,5 +66,6 @@ private:
     // What the engine said last: it loads. It says so only when it was not loading before.
     bool m_engineLoading = false;
     bool m_targetStartReported = false;
+    bool m_targetStartFromEngine = false;
     bool m_viewLent = false;
 };

@@ -124,6 +124,7 @@ void SearchSession::handle(const Event &event)
     if (event.kind == Kind::Start) {
         // The window, if open, follows the new search.
         m_state = State::Navigating;
+        m_leftAddress = m_pageAddress;
         m_searchAddress = event.url;
         m_pageAddress = QUrl();
         m_lastLoad = LoadEnd{};
@@ -168,6 +169,13 @@ void SearchSession::handle(const Event &event)
         emit DownloadBegin();
         break;
     case Kind::LoadEnded:
+        if (m_state == State::Navigating && !event.end.url.isEmpty() && event.end.url != m_leftAddress) {
+            // The engine folded this load's start into the blank step before it: it began too.
+            m_state = State::Loading;
+            m_pageAddress = event.end.url;
+            emit AddressChanged(event.end.url);
+            emit DownloadBegin();
+        }
         // Ends of loads already counted as ended (stopped by us), or of the page the start left,
         // change nothing.
         if (m_state != State::Loading) {
@@ -266,13 +274,17 @@ void SearchSession::handle(const Event &event)
 
 void SearchSession::beginLoad()
 {
-    if (!m_document.isEmpty()) {
-        m_staleDocuments.insert(m_document);
+    // A document adopted while navigating is this load's own (the engine may report its start
+    // late); the page the start left had its documents made stale then.
+    if (m_state != State::Navigating) {
+        if (!m_document.isEmpty()) {
+            m_staleDocuments.insert(m_document);
+        }
+        m_document.clear();
+        m_answerBegun = false;
+        m_documentParsed = false;
+        m_verificationFrame = false;
     }
-    m_document.clear();
-    m_answerBegun = false;
-    m_documentParsed = false;
-    m_verificationFrame = false;
     // A read of the document being left must not pass for the next one's.
     m_readId = 0;
     m_readWanted = false;

@@ -129,6 +129,8 @@ private:
     bool m_pageShown = false;
     QUrl m_searchAddress;
     QUrl m_pageAddress;
+    // Where the page was when the search started: that page's late load end is not this search's.
+    QUrl m_leftAddress;
     LoadEnd m_lastLoad;
 
     // The document of the search, by the id the page script gave it; documents left are stale.
