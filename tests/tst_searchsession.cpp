@@ -263,6 +263,15 @@ void TestSearchSession::life_data()
                  false)
         << log({"0 read", "0 titles a", "0 begin", "0 read", "0 titles a|b", "1500 read", "1500 finished Done 2",
                 "1500 blank"});
+    QTest::newRow("a failure reported after the load was counted as ended: could not be opened")
+        << steps({"start", "load search", "end stopped", "end noanswer", "nodoc"}, false)
+        << log({"0 begin", "0 read", "0 finished Unreachable 0", "0 blank"});
+    QTest::newRow("the engine's error page without a failed load: could not be opened")
+        << steps({"start", "load search", "end stopped", "created e1", "ready e1", "errorpage e1"}, false)
+        << log({"0 begin", "0 read", "0 finished Unreachable 0", "0 blank"});
+    QTest::newRow("a failure after titles were listed: finished with them")
+        << steps({"links d1 a", "end stopped", "end noanswer", "wait 1500", "links d1 a"})
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "1500 finished Done 1", "1500 blank"});
     QTest::newRow("a read answered from a document being left lists nothing")
         << steps({"links d1 -", "changed d1", "wait 200", "changed d1", "load search2", "links d1 a", "created d2",
                   "ready d2", "links d1 a", "changed d2", "wait 200", "links d2 b"})
@@ -328,6 +337,8 @@ void TestSearchSession::life()
             search.linksChanged(words.at(1));
         } else if (verb == u"links") {
             search.linksRead(browser.pendingRead, LinkSnapshot{words.at(1), linksNamed(words.at(2))});
+        } else if (verb == u"errorpage") {
+            search.linksRead(browser.pendingRead, LinkSnapshot{words.at(1), {}, true});
         } else if (verb == u"nodoc") {
             search.linksRead(browser.pendingRead, std::nullopt);
         } else if (verb == u"wait") {

@@ -39,7 +39,8 @@ std::optional<LinkSnapshot> snapshotOf(const QVariant &result)
         return std::nullopt;
     }
     const QJsonArray pairs = json.value(QStringLiteral("links")).toArray();
-    LinkSnapshot snapshot{json.value(QStringLiteral("doc")).toString(), {}};
+    LinkSnapshot snapshot{
+        json.value(QStringLiteral("doc")).toString(), {}, json.value(QStringLiteral("error")).toBool()};
     snapshot.links.reserve(pairs.size());
     for (const QJsonValue &pair : pairs) {
         const QJsonArray fields = pair.toArray();
@@ -228,6 +229,8 @@ void WebBrowser::readLinks(quint64 readId)
                                   return;
                               }
                               const std::optional<LinkSnapshot> snapshot = snapshotOf(result);
+                              qCDebug(lcBrowser) << "links read:" << (snapshot ? snapshot->links.size() : -1)
+                                                 << "error page:" << (snapshot && snapshot->errorPage);
                               post([readId, snapshot](BrowserEvents *events) { events->linksRead(readId, snapshot); });
                           });
 }

@@ -115,7 +115,8 @@ const QString &WebPage::linksScript()
         "(function () {"
         "  var links = document.links, pairs = new Array(links.length);"
         "  for (var i = 0; i < links.length; ++i) { pairs[i] = [String(links[i].href), String(links[i].innerText)]; }"
-        "  return JSON.stringify({ doc: String(window.korvelaDocument || ''), links: pairs });"
+        "  return JSON.stringify({ doc: String(window.korvelaDocument || ''), links: pairs,"
+        "                          error: location.protocol === 'chrome-error:' });"
         "})()");
     return script;
 }

@@ -25,6 +25,8 @@ struct LinkSnapshot
 {
     QString document;
     QVector<LinkRecord> links;
+    // The engine's own page for a load that got no answer stands in the document's place.
+    bool errorPage = false;
 };
 
 // How a main-frame load ended.

@@ -176,6 +176,16 @@ void SearchSession::handle(const Event &event)
             emit AddressChanged(event.end.url);
             emit DownloadBegin();
         }
+        if ((m_state == State::Settling || m_state == State::Confirming) && event.end.url == m_pageAddress &&
+            event.end.outcome != LoadEnd::Outcome::Stopped) {
+            // The engine's own word on a load already counted as ended (the engine may report a
+            // folded load's end twice): how it ended still decides whether the page was opened.
+            m_lastLoad = event.end;
+            if (event.end.outcome == LoadEnd::Outcome::NoAnswer && m_titles.isEmpty() && !m_pageShown) {
+                finish(Finish::Unreachable);
+            }
+            break;
+        }
         // Ends of loads already counted as ended (stopped by us), or of the page the start left,
         // change nothing.
         if (m_state != State::Loading) {
@@ -234,6 +244,13 @@ void SearchSession::handle(const Event &event)
             } else {
                 adoptDocument(snapshot->document);
             }
+        }
+        if (snapshot && snapshot->errorPage && m_titles.isEmpty() && !m_pageShown) {
+            // The engine shows its own page for a load that got no answer, sometimes without
+            // reporting the failure as the load's end.
+            m_lastLoad = LoadEnd{m_pageAddress, LoadEnd::Outcome::NoAnswer};
+            finish(Finish::Unreachable);
+            break;
         }
         const bool confirming = m_state == State::Confirming;
         const QStringList before = m_titles;
