@@ -128,19 +128,11 @@ void SearchSession::handle(const Event &event)
         m_searchAddress = event.url;
         m_pageAddress = QUrl();
         m_lastLoad = LoadEnd{};
-        if (!m_document.isEmpty()) {
-            m_staleDocuments.insert(m_document);
-        }
-        m_document.clear();
-        m_answerBegun = false;
-        m_documentParsed = false;
-        m_verificationFrame = false;
+        leaveDocument();
+        dropReads();
         m_titles.clear();
         m_startedAt = m_clock.now();
         m_loadEndedAt = m_titlesChangedAt = m_startedAt;
-        m_readId = 0;
-        m_readWanted = false;
-        m_readUrgent = false;
         armAlarm();
         return;
     }
@@ -294,19 +286,29 @@ void SearchSession::beginLoad()
     // A document adopted while navigating is this load's own (the engine may report its start
     // late); the page the start left had its documents made stale then.
     if (m_state != State::Navigating) {
-        if (!m_document.isEmpty()) {
-            m_staleDocuments.insert(m_document);
-        }
-        m_document.clear();
-        m_answerBegun = false;
-        m_documentParsed = false;
-        m_verificationFrame = false;
+        leaveDocument();
     }
+    dropReads();
+    m_state = State::Loading;
+}
+
+void SearchSession::leaveDocument()
+{
+    if (!m_document.isEmpty()) {
+        m_staleDocuments.insert(m_document);
+    }
+    m_document.clear();
+    m_answerBegun = false;
+    m_documentParsed = false;
+    m_verificationFrame = false;
+}
+
+void SearchSession::dropReads()
+{
     // A read of the document being left must not pass for the next one's.
     m_readId = 0;
     m_readWanted = false;
     m_readUrgent = false;
-    m_state = State::Loading;
 }
 
 void SearchSession::endLoad()
@@ -421,14 +423,9 @@ void SearchSession::finish(Finish how)
 {
     m_state = State::Finished;
     m_clock.clearAlarm();
-    m_readId = 0;
-    m_readWanted = false;
-    m_readUrgent = false;
+    dropReads();
     m_pageShown = false;
-    if (!m_document.isEmpty()) {
-        m_staleDocuments.insert(m_document);
-        m_document.clear();
-    }
+    leaveDocument();
     emit Finished(how, int(m_titles.size()));
     // A finished search leaves nothing running in the background.
     try {

@@ -110,6 +110,9 @@ private:
 
     bool isOver() const { return m_state == State::Idle || m_state == State::Finished; }
     void beginLoad();
+    // The current document is stale from now on; its per-document facts go with it.
+    void leaveDocument();
+    void dropReads();
     void endLoad();
     void stopLoad();
     void adoptDocument(const QString &document);
