@@ -272,6 +272,11 @@ setTimeout(function () { alert('密码错误'); }, 2500);
     QCOMPARE(wall->findChild<QLabel *>(QStringLiteral("securityLabel"))->text(), QStringLiteral("未加密"));
     QCOMPARE(wall->findChild<QLabel *>(QStringLiteral("hintLabel"))->text(),
              QStringLiteral("在此完成登录或验证，完成后本窗口自动关闭"));
+    // The strip is a strip: the page has the rest of the window.
+    const QWidget *strip = wall->findChild<QWidget *>(QStringLiteral("addressStripWidget"));
+    QVERIFY2(strip->height() < 100, qPrintable(QString::number(strip->height())));
+    QVERIFY(window().browser->isViewLent());
+    QVERIFY(wall->height() - strip->height() >= 600);
 
     KORVELA_WAIT(!alerts.isEmpty());
     QCOMPARE(alerts, QStringList{QStringLiteral("密码错误")});

@@ -33,6 +33,7 @@ QWidget *WallWindow::createStrip()
 {
     auto *strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("addressStripWidget"));
+    strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     strip->setAccessibleName(QCoreApplication::translate("WallWindow", "网页地址"));
     auto *rows = new QVBoxLayout(strip);
     rows->setContentsMargins(8, 6, 8, 6);
@@ -83,7 +84,8 @@ void WallWindow::showWall()
 {
     if (!m_view && m_browser) {
         m_view = m_browser->lendView();
-        layout()->addWidget(m_view);
+        // The page takes all the height the strip leaves.
+        static_cast<QVBoxLayout *>(layout())->addWidget(m_view, 1);
         m_view->show();
         setPageAddress(m_browser->currentUrl());
     }
