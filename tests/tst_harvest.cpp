@@ -88,11 +88,14 @@ void TestHarvest::queryClearsAndNavigatesBlankFirst()
     list.lines = QStringList{QStringLiteral("left over from an earlier search")};
     int notices = 0;
     list.onChange = [&] { ++notices; };
+    FakeStatus status;
+    status.texts[StatusPanels::TotalPanel] = totalText(1);
 
-    runQuery(search, list, QStringLiteral("127.0.0.1:8"), QStringLiteral("a&b"));
+    runQuery(search, list, status, QStringLiteral("127.0.0.1:8"), QStringLiteral("a&b"));
 
     QVERIFY(list.lines.isEmpty());
     QCOMPARE(notices, 0);
+    QCOMPARE(status.texts[StatusPanels::TotalPanel], QString());
     QCOMPARE(browser.navigations,
              (QStringList{QStringLiteral("about:blank"),
                           buildSearchAddress(QStringLiteral("127.0.0.1:8"), QStringLiteral("a&b"))}));

@@ -76,10 +76,10 @@ void TestSearchSession::life_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
 
-    // Steps: start | load <address> | end ok|stopped|noanswer|http<N> | created|ready|changed <doc> |
-    // links <doc> <names>|nodoc | wait <ms> | frame | gone | stop | abandon.
-    // Reported: "<ms> <what>"; begin, titles, wall, passed, finished, and the browser's read, stop,
-    // blank (a navigation to the blank page after the start's own).
+    // Steps: start | load <address> | attempt <address> | end ok|stopped|noanswer|http<N> | created|ready|changed <doc>
+    // | links <doc> <names>|nodoc | wait <ms> | frame | gone | stop | abandon. Reported: "<ms> <what>"; begin, titles,
+    // wall, passed, finished, and the browser's read, stop, blank (a navigation to the blank page after the start's
+    // own).
     const QStringList opening{QStringLiteral("start"), QStringLiteral("load search"), QStringLiteral("created d1"),
                               QStringLiteral("ready d1")};
     const auto steps = [&opening](std::initializer_list<const char *> more, bool open = true) {
@@ -160,8 +160,8 @@ void TestSearchSession::life_data()
                   "ready d2",    "links d2 -",  "end ok",     "links d2 -", "wait 1500",   "links d2 -", "wait 60000",
                   "load search", "created d3",  "ready d3",   "links d3 a", "end stopped", "wait 1500",  "links d3 a"},
                  false)
-        << log({"0 begin", "0 read", "0 begin", "0 read", "0 read", "1500 read", "1500 wall Login", "61500 begin",
-                "61500 read", "61500 titles a", "61500 passed", "61500 read", "63000 finished Done 1", "63000 blank"});
+        << log({"0 begin", "0 read", "0 begin", "0 read", "0 read", "1500 read", "1500 wall Login", "61500 read",
+                "61500 titles a", "61500 passed", "61500 read", "63000 finished Done 1", "63000 blank"});
     QTest::newRow("login path on another host is a wall")
         << steps({"start", "load loginpath", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -"}, false)
         << log({"0 begin", "0 read", "1500 read", "1500 wall Login"});
@@ -177,15 +177,15 @@ void TestSearchSession::life_data()
         << steps({"start", "load punish", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -",
                   "load search", "created d2", "end ok", "links d2 -", "wait 1500", "links d2 -"},
                  false)
-        << log({"0 begin", "0 read", "1500 read", "1500 wall Verification", "1500 begin", "1500 read", "3000 read",
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Verification", "1500 read", "3000 read",
                 "3000 finished Done 0", "3000 blank"});
     QTest::newRow("steps on other hosts keep the window open")
         << steps({"start",         "load login", "created d1", "end ok",     "links d1 -", "wait 1500",  "links d1 -",
                   "load sms",      "created d2", "end ok",     "links d2 -", "wait 1500",  "links d2 -", "wait 60000",
                   "load campaign", "created d3", "end ok",     "links d3 -", "wait 1500",  "links d3 -"},
                  false)
-        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 begin", "1500 read", "3000 read",
-                "63000 begin", "63000 read", "64500 read"});
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 read", "3000 read", "63000 read",
+                "64500 read"});
     QTest::newRow("closed wall window ends the search for good; the page's reload changes nothing")
         << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "abandon",
                   "load login", "created d2", "ready d2", "end ok", "wait 5000"},
@@ -207,7 +207,7 @@ void TestSearchSession::life_data()
         << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "stop",
                   "load login", "stop", "wait 90000"},
                  false)
-        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 begin"});
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login"});
     QTest::newRow("verification passed in the window long after: the titles are read, the window closes")
         << steps({"start", "load search", "created d1", "frame", "end ok", "links d1 -", "wait 1500", "links d1 -",
                   "wait 45000", "changed d1", "links d1 a|b", "wait 1500", "links d1 a|b"},
@@ -218,8 +218,50 @@ void TestSearchSession::life_data()
         << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "start",
                   "load search", "created d2", "ready d2", "links d2 a", "end stopped", "wait 1500", "links d2 a"},
                  false)
-        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 begin", "1500 read", "1500 titles a",
-                "1500 passed", "1500 read", "3000 finished Done 1", "3000 blank"});
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 read", "1500 titles a", "1500 passed",
+                "1500 read", "3000 finished Done 1", "3000 blank"});
+
+    QTest::newRow("wall passed after 60 s, titles arriving while the page still loads: read to its end")
+        << steps({"start",      "load login",     "created d1",   "end ok",         "links d1 -", "wait 1500",
+                  "links d1 -", "wait 60000",     "load search",  "created d2",     "changed d2", "links d2 a",
+                  "wait 400",   "changed d2",     "links d2 a|b", "wait 2000",      "changed d2", "links d2 a|b|c",
+                  "ready d2",   "links d2 a|b|c", "end ok",       "links d2 a|b|c", "wait 1500",  "links d2 a|b|c"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "61500 read", "61500 titles a", "61500 passed",
+                "61900 read", "61900 titles a|b", "63900 read", "63900 titles a|b|c", "63900 read", "65400 read",
+                "65400 finished Done 3", "65400 blank"});
+    QTest::newRow("a page on the results host after 60 s at the wall still gets the whole limit")
+        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "wait 60000",
+                  "load search", "created d2", "changed d2", "links d2 a", "wait 29999"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "61500 read", "61500 titles a", "61500 passed"});
+    QTest::newRow("a load in the wall window that never becomes a page leaves the wall standing")
+        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -",
+                  "attempt search", "end stopped", "links d1 -", "wait 1500", "links d1 -"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 read", "3000 read", "3000 wall Login"});
+    {
+        // A page that reloads itself each second, the last reload unanswered at the open limit.
+        QStringList reloading{QStringLiteral("start")};
+        QStringList reported;
+        for (int at = 0; at < SearchSession::OpenLimitMs - 1000; at += 1000) {
+            const QString doc = QStringLiteral("d%1").arg(at);
+            reloading << QStringLiteral("load search") << QStringLiteral("created ") + doc
+                      << QStringLiteral("ready ") + doc << QStringLiteral("links ") + doc + QStringLiteral(" -")
+                      << QStringLiteral("end ok") << QStringLiteral("wait 1000");
+            reported << QStringLiteral("%1 begin").arg(at) << QStringLiteral("%1 read").arg(at)
+                     << QStringLiteral("%1 read").arg(at);
+        }
+        reloading << QStringLiteral("load search") << QStringLiteral("wait 1000") << QStringLiteral("nodoc");
+        reported << QStringLiteral("29000 begin") << QStringLiteral("30000 stop") << QStringLiteral("30000 read")
+                 << QStringLiteral("30000 finished Done 0") << QStringLiteral("30000 blank");
+        QTest::newRow("a page reloading itself past the open limit answered: finished, not unreachable")
+            << reloading << reported;
+    }
+    QTest::newRow("the open limit on a parsed document whose images never end: settled, the engine left alone")
+        << steps({"links d1 -", "wait 30000", "links d1 a", "wait 1500", "links d1 a"})
+        << log({"0 begin", "0 read", "30000 read", "30000 titles a", "31500 read", "31500 finished Done 1",
+                "31500 blank"});
 
     // Failures.
     QTest::newRow("no answer: the page could not be opened")
@@ -322,6 +364,10 @@ void TestSearchSession::life()
             lastLoad = addressNamed(words.at(1));
             search.loadStarted(lastLoad);
             search.addressChanged(lastLoad);
+        } else if (verb == u"attempt") {
+            // A load that never becomes the page: a 204, a download, a navigation given up.
+            lastLoad = addressNamed(words.at(1));
+            search.loadStarted(lastLoad);
         } else if (verb == u"folded") {
             // A load whose start the engine never reported.
             lastLoad = addressNamed(words.at(1));
@@ -354,6 +400,10 @@ void TestSearchSession::life()
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step: ") + step));
         }
+    }
+    if (reported != expected) {
+        // The failure message is cut at a fixed length; long rows need the whole of it.
+        qWarning().noquote() << "reported:" << reported.join(QStringLiteral(", "));
     }
     QVERIFY2(reported == expected, qPrintable(QStringLiteral("reported: ") + reported.join(QStringLiteral(", "))));
 }

@@ -6,8 +6,53 @@
 #include "todaypages.h"
 #include "wallwindow.h"
 
+#include <QLabel>
 #include <QSignalSpy>
+#include <QUrl>
 #include <QWebEngineView>
+
+namespace {
+// Counts the times a widget is shown.
+class ShowCounter final : public QObject
+{
+public:
+    explicit ShowCounter(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            ++shows;
+        }
+        return false;
+    }
+};
+
+// A results page that is no script's work: its links come with the body, which arrives in parts.
+// The image at its very end is asked for only when the body was read to the end.
+QByteArray streamedResults(const QList<ResultCard> &cards)
+{
+    QByteArray html = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>枸杞子_淘宝搜索</title></head><body>)";
+    int id = 700000;
+    for (const ResultCard &card : cards) {
+        html += "<p><a href=\"https://item.taobao.com/item.htm?id=" + QByteArray::number(++id) + "\">" +
+                card.title.toUtf8() + "</a> " + card.shop.toUtf8() + " 宁夏 中卫 3000+人付款</p>\n";
+    }
+    return html + R"(<img src="/streamed-to-the-end" width="1" height="1"></body></html>)";
+}
+
+// A login page whose whole surface, clicked, goes to target.
+QByteArray steppingLoginPage(const QByteArray &target)
+{
+    return R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>淘宝网 - 登录</title>
+<style>html, body { margin: 0; height: 100%; } button { position: fixed; inset: 0; width: 100%; }</style></head>
+<body><button id="next">下一步</button><script>
+document.getElementById('next').addEventListener('click', function () { location.href = ')" +
+           target + R"('; });
+</script></body></html>)";
+}
+} // namespace
 
 class TestWalls : public SearchTestCase
 {
@@ -22,6 +67,9 @@ private slots:
     void closingTheWallFirst();
     void touchedWallPageOpensNothingNorHoldsTheNextQuery();
     void newQueryWhileTheWallIsOpen();
+    void loginPassedAfterTheOpenLimitThenResultsStreamIn();
+    void stepsInTheWallWindow_data();
+    void stepsInTheWallWindow();
 
 private:
     // Waits until the wall of kind is reported and its window shows the page.
@@ -94,7 +142,8 @@ void TestWalls::wallShownAndPassed()
     window().search(QStringLiteral("枸杞子"));
     WallWindow *wall = waitForWall(kind);
     QVERIFY(wall);
-    QCOMPARE(window().total(), totalText(0));
+    // The list is empty since the query; so is its total.
+    QCOMPARE(window().total(), QString());
     QCOMPARE(wall->windowTitle(), QStringLiteral("登录或验证 - Korvela"));
     QCOMPARE(wall->size(), QSize(1000, 720));
     QVERIFY(wall->minimumSize() != wall->maximumSize());
@@ -124,9 +173,13 @@ void TestWalls::closingTheWallFirst()
     WallWindow *wall = waitForWall(kind);
     QVERIFY(wall);
 
+    auto *shows = new ShowCounter(wall);
+
     QVERIFY(wall->close());
 
-    KORVELA_WAIT_COMPARE(window().activity(), unfinishedText());
+    // Over at once: nothing the page still reports can open the window again.
+    QVERIFY(!window().session->Busy());
+    QCOMPARE(window().activity(), unfinishedText());
     QVERIFY(!window().browser->isViewLent());
     QVERIFY(!window().session->Busy());
     // Nothing of the given-up page comes later.
@@ -134,6 +187,7 @@ void TestWalls::closingTheWallFirst()
     QCOMPARE(window().activity(), unfinishedText());
     QVERIFY(window().memo->isEmpty());
     QCOMPARE(window().total(), totalText(0));
+    QCOMPARE(shows->shows, 0);
 
     // A new query starts over, and meets the wall again.
     window().search(QStringLiteral("枸杞子"));
@@ -180,6 +234,87 @@ void TestWalls::newQueryWhileTheWallIsOpen()
     KORVELA_WAIT(window().activity() == finishedText() && window().memo->lines() == titlesOf(sampleCards()));
     QVERIFY(!wall->isVisible());
     QVERIFY(!window().browser->isViewLent());
+}
+
+void TestWalls::loginPassedAfterTheOpenLimitThenResultsStreamIn()
+{
+    // The limit shortened, so the login can take longer than it within the test's time.
+    SearchSession::Limits limits;
+    limits.openLimitMs = 5000;
+    window().session->setLimits(limits);
+    const QList<ResultCard> cards = plainCards(30);
+    serveSearchSite(server(), m_loginServer.get(), WallFixture::Login, cards);
+    LoopbackServer::Page results{streamedResults(cards)};
+    results.parts = 6;
+    results.partIntervalMs = 400;
+    server().setHandler("/search", [this, results](const LoopbackServer::Request &request) {
+        if (!request.header("Cookie").contains("login=ok")) {
+            return LoopbackServer::redirect(
+                m_loginServer->baseUrl() + "/havanaone/login/login.htm?redirectURL=" +
+                QUrl::toPercentEncoding(QString::fromLatin1(server().baseUrl() + request.target)));
+        }
+        return results;
+    });
+
+    window().search(QStringLiteral("枸杞子"));
+    WallWindow *wall = waitForWall(WallKind::Login);
+    QVERIFY(wall);
+    QTest::qWait(int(limits.openLimitMs) + 500);
+    QVERIFY(wall->isVisible());
+    clickPage(wall, 0.25);
+
+    KORVELA_WAIT(window().activity() == finishedText());
+    QCOMPARE(window().memo->lines(), titlesOf(cards));
+    QCOMPARE(window().total(), totalText(int(cards.size())));
+    QVERIFY2(server().requests().contains("/streamed-to-the-end"), "the results page was cut before its end");
+    QVERIFY(!wall->isVisible());
+}
+
+void TestWalls::stepsInTheWallWindow_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<bool>("hostChanges");
+    // The search host answers these, but none becomes the page on screen.
+    QTest::newRow("an empty answer") << QByteArray("/nocontent") << false;
+    QTest::newRow("a download") << QByteArray("/download") << false;
+    // A second step of the login on a host of its own.
+    QTest::newRow("an SMS check on another host") << QByteArray("sms") << true;
+}
+
+void TestWalls::stepsInTheWallWindow()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(bool, hostChanges);
+    LoopbackServer smsServer(nullptr, QHostAddress(QStringLiteral("127.0.0.3")));
+    smsServer.setPage("/sms", R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<p>短信验证：请输入验证码</p><input id="code"></body></html>)");
+    server().setPage("/nocontent", LoopbackServer::Page{"", "text/plain", 204});
+    server().setPage("/download", LoopbackServer::Page{"PK", "application/zip", 200, LoopbackServer::Behaviour::Respond,
+                                                       "Content-Disposition: attachment; filename=\"a.zip\"\r\n"});
+    const QByteArray address =
+        target == "sms" ? QByteArray(smsServer.baseUrl() + "/sms") : QByteArray(server().baseUrl() + target);
+    server().setPage("/search", LoopbackServer::redirect(m_loginServer->baseUrl() + "/member/login.jhtml"));
+    m_loginServer->setPage("/member/login.jhtml", steppingLoginPage(address));
+
+    window().search(QStringLiteral("枸杞子"));
+    WallWindow *wall = waitForWall(WallKind::Login);
+    QVERIFY(wall);
+    auto *host = wall->findChild<QLabel *>(QStringLiteral("hostLabel"));
+    QCOMPARE(host->text(), m_loginServer->host());
+    server().clearRequests();
+    clickPage(wall, 0.5);
+
+    if (hostChanges) {
+        KORVELA_WAIT_COMPARE(host->text(), smsServer.host());
+    } else {
+        KORVELA_WAIT(server().requests().contains(target));
+    }
+    // Long enough for the load to end and the page to be judged again.
+    QTest::qWait(SearchSession::SettleMs + 1000);
+    QCOMPARE(host->text(), hostChanges ? smsServer.host() : m_loginServer->host());
+    QCOMPARE(window().activity(), wallText(WallKind::Login));
+    QVERIFY(wall->isVisible());
+    QVERIFY(window().session->Busy());
 }
 
 KORVELA_TEST_MAIN(TestWalls)

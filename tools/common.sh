@@ -7,7 +7,7 @@ BUILD=${KORVELA_BUILD_DIR:-$ROOT/build}
 # What building and running need; the tests add their own below.
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev zlib1g-dev
+    qt6-base-dev qt6-svg-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev zlib1g-dev
     fontconfig fonts-wqy-microhei libfriso-dev friso-dict
 )
 TEST_PACKAGES=(xvfb xauth desktop-file-utils appstream dpkg-dev file)

@@ -306,7 +306,7 @@ void TForm1::Button3Click()
     HandlerScope scope(this);
     try {
         processPendingEvents();
-        runQuery(*m_search, *Memo1, m_searchHost, Edit_Key->text());
+        runQuery(*m_search, *Memo1, *StatusBar1, m_searchHost, Edit_Key->text());
     } catch (...) {
         // The query fails silently; the user sees only what had already happened.
     }
@@ -347,11 +347,10 @@ void TForm1::WebBrowser1NewWindow2(bool *cancel)
 void TForm1::WebBrowser1WallDetected(WallKind kind)
 {
     StatusBar1->setPanelText(StatusPanels::ActivityPanel, wallText(kind));
-    StatusBar1->setPanelText(StatusPanels::TotalPanel, totalText(0));
     if (!m_wallWindow) {
         m_wallWindow = new WallWindow(WebBrowser1, wallWindowTitle(SoftName), this);
-        // Queued: the search ends after the window's close has run to its end.
-        connect(m_wallWindow, &WallWindow::closedByUser, m_search, &SearchSession::abandon, Qt::QueuedConnection);
+        // At once: nothing the page reports after the close may open the window again.
+        connect(m_wallWindow, &WallWindow::closedByUser, m_search, &SearchSession::abandon);
     }
     m_wallWindow->showWall();
 }
@@ -359,6 +358,7 @@ void TForm1::WebBrowser1WallDetected(WallKind kind)
 void TForm1::WebBrowser1WallPassed()
 {
     closeWallWindow();
+    StatusBar1->setPanelText(StatusPanels::ActivityPanel, processingText());
 }
 
 void TForm1::WebBrowser1SearchFinished(SearchSession::Finish how, int count)

@@ -4,9 +4,12 @@
 #include "searchsession.h"
 #include "titlerules.h"
 
-void runQuery(SearchSession &search, TitleList &list, const QString &searchHost, const QString &keyword)
+void runQuery(SearchSession &search, TitleList &list, StatusPanels &status, const QString &searchHost,
+              const QString &keyword)
 {
+    // The list and its total never disagree: the old count goes with the old titles.
     list.clear();
+    status.setPanelText(StatusPanels::TotalPanel, QString());
     search.start(buildSearchAddress(searchHost, keyword));
 }
 

@@ -127,12 +127,14 @@ void SearchSession::handle(const Event &event)
         m_leftAddress = m_pageAddress;
         m_searchAddress = event.url;
         m_pageAddress = QUrl();
+        m_loadAddress = QUrl();
         m_lastLoad = LoadEnd{};
+        m_pageAnswered = false;
         leaveDocument();
         dropReads();
         m_titles.clear();
-        m_startedAt = m_clock.now();
-        m_loadEndedAt = m_titlesChangedAt = m_startedAt;
+        m_openFrom = m_clock.now();
+        m_loadEndedAt = m_titlesChangedAt = m_openFrom;
         armAlarm();
         return;
     }
@@ -155,20 +157,31 @@ void SearchSession::handle(const Event &event)
         }
         break;
     case Kind::LoadStarted:
-        m_pageAddress = event.url;
+        m_loadAddress = event.url;
+        if (m_pageShown) {
+            // The user's work in the wall window took its time; the page it leads to gets the
+            // whole limit, counted from its own start.
+            m_openFrom = m_clock.now();
+        }
         beginLoad();
-        emit AddressChanged(event.url);
-        emit DownloadBegin();
+        if (!m_pageShown) {
+            emit DownloadBegin();
+        }
         break;
     case Kind::LoadEnded:
         if (m_state == State::Navigating && !event.end.url.isEmpty() && event.end.url != m_leftAddress) {
             // The engine folded this load's start into the blank step before it: it began too.
             m_state = State::Loading;
-            m_pageAddress = event.end.url;
-            emit AddressChanged(event.end.url);
-            emit DownloadBegin();
+            m_loadAddress = event.end.url;
+            if (!m_pageShown) {
+                emit DownloadBegin();
+            }
         }
-        if ((m_state == State::Settling || m_state == State::Confirming) && event.end.url == m_pageAddress &&
+        if (event.end.outcome == LoadEnd::Outcome::Succeeded || event.end.outcome == LoadEnd::Outcome::HttpError) {
+            m_pageAnswered = m_pageAnswered || m_state != State::Navigating;
+        }
+        if ((m_state == State::Settling || m_state == State::Confirming) &&
+            (event.end.url == m_loadAddress || event.end.url == m_pageAddress) &&
             event.end.outcome != LoadEnd::Outcome::Stopped) {
             // The engine's own word on a load already counted as ended (the engine may report a
             // folded load's end twice): how it ended still decides whether the page was opened.
@@ -240,7 +253,7 @@ void SearchSession::handle(const Event &event)
         if (snapshot && snapshot->errorPage && m_titles.isEmpty() && !m_pageShown) {
             // The engine shows its own page for a load that got no answer, sometimes without
             // reporting the failure as the load's end.
-            m_lastLoad = LoadEnd{m_pageAddress, LoadEnd::Outcome::NoAnswer};
+            m_lastLoad = LoadEnd{m_loadAddress, LoadEnd::Outcome::NoAnswer};
             finish(Finish::Unreachable);
             break;
         }
@@ -324,7 +337,7 @@ void SearchSession::stopLoad()
     if (!m_documentParsed) {
         m_browser.Stop();
     }
-    m_lastLoad = LoadEnd{m_pageAddress, LoadEnd::Outcome::Stopped};
+    m_lastLoad = LoadEnd{m_loadAddress, LoadEnd::Outcome::Stopped};
     endLoad();
 }
 
@@ -437,7 +450,7 @@ void SearchSession::finish(Finish how)
 
 qint64 SearchSession::settleAt() const
 {
-    return qMax(m_loadEndedAt, m_titlesChangedAt) + SettleMs;
+    return qMax(m_loadEndedAt, m_titlesChangedAt) + m_limits.settleMs;
 }
 
 void SearchSession::handleAlarm()
@@ -449,11 +462,16 @@ void SearchSession::handleAlarm()
         return;
     }
     const bool opening = m_state == State::Navigating || m_state == State::Loading;
-    if (opening && !m_pageShown && now >= m_startedAt + OpenLimitMs) {
-        m_browser.Stop();
-        if (m_answerBegun || !m_titles.isEmpty()) {
-            // A body that never ends: settle on what it holds.
-            m_lastLoad = LoadEnd{m_pageAddress, LoadEnd::Outcome::Stopped};
+    if (opening && !m_pageShown && now >= m_openFrom + m_limits.openLimitMs) {
+        // A parsed document loads only images and the page's own requests for more results, which
+        // an engine stop would cancel too: only the search's wait ends.
+        if (!m_documentParsed) {
+            m_browser.Stop();
+        }
+        if (m_answerBegun || m_pageAnswered || !m_titles.isEmpty()) {
+            // A body that never ends, or a page that answered and then went on to load again:
+            // settle on what it holds.
+            m_lastLoad = LoadEnd{m_loadAddress, LoadEnd::Outcome::Stopped};
             m_loadEndedAt = now;
             m_state = State::Confirming;
             requestRead();
@@ -463,7 +481,7 @@ void SearchSession::handleAlarm()
         return;
     }
     if (m_state == State::Settling || m_state == State::Confirming) {
-        if (!m_pageShown && now >= m_loadEndedAt + WatchMs) {
+        if (!m_pageShown && now >= m_loadEndedAt + m_limits.watchMs) {
             judgeSettled(true);
             return;
         }
@@ -481,13 +499,13 @@ void SearchSession::armAlarm()
     qint64 at = -1;
     const auto consider = [&at](qint64 when) { at = at < 0 ? when : qMin(at, when); };
     if ((m_state == State::Navigating || m_state == State::Loading) && !m_pageShown) {
-        consider(m_startedAt + OpenLimitMs);
+        consider(m_openFrom + m_limits.openLimitMs);
     }
     if (m_state == State::Settling) {
         consider(settleAt());
     }
     if ((m_state == State::Settling || m_state == State::Confirming) && !m_pageShown) {
-        consider(m_loadEndedAt + WatchMs);
+        consider(m_loadEndedAt + m_limits.watchMs);
     }
     if (m_readWanted && m_readId == 0) {
         consider(m_lastReadAt + ChangeNoticeMs);

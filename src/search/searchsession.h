@@ -52,9 +52,19 @@ public:
     // A read of the links unanswered this long found no document.
     static constexpr qint64 ReadTimeoutMs = 3000;
 
+    // The times above, shortened by tests that run a real engine past them.
+    struct Limits
+    {
+        qint64 settleMs = SettleMs;
+        qint64 watchMs = WatchMs;
+        qint64 openLimitMs = OpenLimitMs;
+    };
+
     /// browser reports to this search from now on; clock measures its times.
     SearchSession(BrowserControl &browser, SessionClock &clock, QObject *parent = nullptr);
     ~SearchSession() override;
+
+    void setLimits(const Limits &limits) { m_limits = limits; }
 
     /// Starts over for searchAddress: the browser passes the blank page and loads the address.
     /// A refusal of the browser propagates, and the search then stays as it was.
@@ -63,7 +73,7 @@ public:
     /// in the wall window. The engine is stopped only while the document itself still arrives:
     /// its stop would cancel the page's own requests for more results too.
     void stop();
-    /// The user closed the wall window: the search ends unfinished, for good.
+    /// The user closed the wall window: the search ends unfinished, for good, at once.
     void abandon();
 
     bool Busy() const;
@@ -86,7 +96,8 @@ public:
     void newWindowRequested(bool *cancel) override;
 
 signals:
-    // A load of the search's page began.
+    // A load of the search's page began while the page is hidden (the user at work in the wall
+    // window loads pages of his own).
     void DownloadBegin();
     // The titles changed: the list shows these now.
     void DownloadComplete(const QStringList &titles);
@@ -97,7 +108,7 @@ signals:
     void WallPassed();
     // The search is over; count titles were listed. The wall window, if open, gives the page back.
     void Finished(SearchSession::Finish how, int count);
-    // The main frame's address, while a search runs.
+    // The address of the page the main frame shows, once a load committed to it, while a search runs.
     void AddressChanged(const QUrl &url);
     void NewWindow2(bool *cancel);
     // A read of the links starts (for the benchmarks and tests).
@@ -130,8 +141,11 @@ private:
 
     State m_state = State::Idle;
     bool m_pageShown = false;
+    Limits m_limits;
     QUrl m_searchAddress;
+    // The page the main frame shows (committed), and the address the latest load began with.
     QUrl m_pageAddress;
+    QUrl m_loadAddress;
     // Where the page was when the search started: that page's late load end is not this search's.
     QUrl m_leftAddress;
     LoadEnd m_lastLoad;
@@ -140,13 +154,17 @@ private:
     QString m_document;
     QSet<QString> m_staleDocuments;
     bool m_answerBegun = false;
+    // Some document of this search's page answered: a limit then settles rather than fails.
+    bool m_pageAnswered = false;
     // The document is parsed: only images and the like still load, and the page's own requests.
     bool m_documentParsed = false;
     bool m_verificationFrame = false;
 
     QStringList m_titles;
 
-    qint64 m_startedAt = 0;
+    // The open limit counts from here: the query, or the latest load the user's work in the wall
+    // window began (the one that leaves the wall for the results).
+    qint64 m_openFrom = 0;
     qint64 m_loadEndedAt = 0;
     qint64 m_titlesChangedAt = 0;
     qint64 m_lastReadAt = -ChangeNoticeMs;

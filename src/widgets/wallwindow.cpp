@@ -7,8 +7,25 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
+
+namespace {
+// A lock drawn from the program's own SVG: the style has no lock among its icons.
+QPixmap lockPixmap(bool closed, qreal devicePixelRatio)
+{
+    QSvgRenderer renderer(closed ? QStringLiteral(":/widgets/lock.svg") : QStringLiteral(":/widgets/lock-open.svg"));
+    QPixmap pixmap(QSize(16, 16) * devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+} // namespace
 
 WallWindow::WallWindow(BrowserControl *browser, const QString &title, QWidget *owner)
     : QWidget(owner, Qt::Window), m_browser(browser)
@@ -73,9 +90,8 @@ void WallWindow::setPageAddress(const QUrl &address)
                                               : QCoreApplication::translate("WallWindow", "未加密");
     m_securityLabel->setText(security);
     m_securityLabel->setAccessibleName(security);
-    // The lock is drawn only for an encrypted page; an unencrypted one gets a warning sign.
-    const QStyle::StandardPixmap icon = origin.encrypted ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxWarning;
-    m_lockLabel->setPixmap(style()->standardIcon(icon).pixmap(16, 16));
+    // A closed lock for an encrypted page, an open one otherwise.
+    m_lockLabel->setPixmap(lockPixmap(origin.encrypted, devicePixelRatioF()));
     m_securityLabel->setStyleSheet(origin.encrypted ? QStringLiteral("color: #1a7f37;")
                                                     : QStringLiteral("color: #b35900;"));
 }

@@ -106,7 +106,17 @@ void LoopbackServer::handleReadable(QTcpSocket *socket)
         } else {
             response += "Content-Length: " + QByteArray::number(page.body.size()) + "\r\n\r\n";
         }
-        if (page.delayMs > 0) {
+        if (page.parts > 1) {
+            const qsizetype partSize = (page.body.size() + page.parts - 1) / page.parts;
+            for (int part = 0; part < page.parts; ++part) {
+                QByteArray bytes = page.body.mid(part * partSize, partSize);
+                if (part == 0) {
+                    bytes.prepend(response);
+                }
+                QTimer::singleShot(page.delayMs + part * page.partIntervalMs, socket,
+                                   [socket, bytes] { socket->write(bytes); });
+            }
+        } else if (page.delayMs > 0) {
             QTimer::singleShot(page.delayMs, socket,
                                [socket, all = QByteArray(response + page.body)] { socket->write(all); });
         } else {

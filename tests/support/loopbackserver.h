@@ -35,6 +35,9 @@ public:
         QByteArray headers = {};
         // The answer leaves this long after the request came.
         int delayMs = 0;
+        // The body leaves in this many parts, one each partIntervalMs: a page that streams in.
+        int parts = 1;
+        int partIntervalMs = 0;
     };
     struct Request
     {
