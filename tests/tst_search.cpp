@@ -16,6 +16,7 @@ private slots:
     void queryAddress_data();
     void queryAddress();
     void activityWhileLoadingAndTypingStops();
+    void totalGoesWithTheListAtTheNextQuery();
     void windowsAndDialogsRefused();
     void authenticationRefused();
     void pageNavigationPolicy_data();
@@ -68,6 +69,24 @@ void TestSearch::activityWhileLoadingAndTypingStops()
     QTest::keyClicks(window().memoInput(), QStringLiteral("x"));
     KORVELA_WAIT(!window().session->Busy());
     KORVELA_WAIT_COMPARE(window().activity(), finishedText());
+}
+
+void TestSearch::totalGoesWithTheListAtTheNextQuery()
+{
+    server().setPage("/search", "<html><body><a href=\"item.htm?id=1\">Goji berries 500 g, dried, first batch</a>"
+                                "<a href=\"item.htm?id=2\">Goji berries 250 g, second batch, dried</a></body></html>");
+    window().search(QStringLiteral("枸杞子"));
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
+    QCOMPARE(window().total(), totalText(2));
+
+    // The next page is slow to answer: until it does, neither the old titles nor their count show.
+    server().setPage("/search", LoopbackServer::Page{"", "text/html", 200, LoopbackServer::Behaviour::StallHeaders});
+    window().search(QStringLiteral("枸杞子 特级"));
+    QVERIFY(window().memo->isEmpty());
+    QCOMPARE(window().total(), QString());
+    KORVELA_WAIT_COMPARE(window().activity(), processingText());
+    QTest::qWait(500);
+    QCOMPARE(window().total(), QString());
 }
 
 void TestSearch::windowsAndDialogsRefused()
