@@ -24,7 +24,9 @@ class TestHarvest : public QObject
 private slots:
     void rules_data();
     void rules();
-    void queryClearsAndNavigatesBlankFirst();
+    void queryClearsAndOpens();
+    void finishTexts_data();
+    void finishTexts();
 };
 
 void TestHarvest::rules_data()
@@ -79,7 +81,7 @@ void TestHarvest::rules()
     QVERIFY(status.texts[StatusPanels::ActivityPanel].isEmpty());
 }
 
-void TestHarvest::queryClearsAndNavigatesBlankFirst()
+void TestHarvest::queryClearsAndOpens()
 {
     FakeBrowser browser;
     FakeClock clock;
@@ -97,9 +99,28 @@ void TestHarvest::queryClearsAndNavigatesBlankFirst()
     QCOMPARE(notices, 0);
     QCOMPARE(status.texts[StatusPanels::TotalPanel], QString());
     QCOMPARE(browser.navigations,
-             (QStringList{QStringLiteral("about:blank"),
-                          buildSearchAddress(QStringLiteral("127.0.0.1:8"), QStringLiteral("a&b"))}));
+             QStringList{buildSearchAddress(QStringLiteral("127.0.0.1:8"), QStringLiteral("a&b"))});
     QVERIFY(search.Busy());
+}
+
+void TestHarvest::finishTexts_data()
+{
+    QTest::addColumn<SearchSession::Finish>("how");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("settled") << SearchSession::Finish::Done << QStringLiteral("查询完毕...");
+    QTest::newRow("page not opened") << SearchSession::Finish::Unreachable
+                                     << QStringLiteral("查询未完成：无法打开搜索页");
+    QTest::newRow("wall window closed") << SearchSession::Finish::Abandoned
+                                        << QStringLiteral("查询未完成：需要登录或验证");
+    QTest::newRow("page process ended") << SearchSession::Finish::RendererGone
+                                        << QStringLiteral("查询未完成：页面意外终止");
+}
+
+void TestHarvest::finishTexts()
+{
+    QFETCH(SearchSession::Finish, how);
+    QFETCH(QString, text);
+    QCOMPARE(finishText(how), text);
 }
 
 QTEST_GUILESS_MAIN(TestHarvest)

@@ -275,7 +275,7 @@ void TestHarvestEngine::midWalk()
     QFETCH(QString, event);
     constexpr int Distinct = 400;
     server().setPage("/search", itemLinksPage(1200, Distinct));
-    QSignalSpy notices(window().session, &SearchSession::DownloadComplete);
+    QSignalSpy notices(window().session, &SearchSession::titlesChanged);
 
     atLine(50, [this, event] {
         if (event == u"query") {

@@ -95,7 +95,7 @@ void TestNoHome::httpsPageWritesNothing()
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     {
         SearchWindow window(QStringLiteral("127.0.0.1:1"));
-        window.browser->Navigate(QStringLiteral("https://127.0.0.1:%1/search").arg(server.serverPort()));
+        window.browser->open(1, QStringLiteral("https://127.0.0.1:%1/search").arg(server.serverPort()));
         QVERIFY(waitUntil([&] { return handshakes > 0; }));
         QTest::qWait(1000);
         QVERIFY(window.form->close());

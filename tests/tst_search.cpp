@@ -21,8 +21,8 @@ private slots:
     void authenticationRefused();
     void pageNavigationPolicy_data();
     void pageNavigationPolicy();
-    void navigateRefuses_data();
-    void navigateRefuses();
+    void openRefuses_data();
+    void openRefuses();
     void hiddenPageNeverShows();
 };
 
@@ -105,7 +105,7 @@ void TestSearch::windowsAndDialogsRefused()
         document.getElementById('blank').click();
         document.getElementById('answers').textContent = 'answers: confirm=' + confirmed + ' prompt=' + prompted;
         </script></body></html>)");
-    QSignalSpy newWindows(window().session, &SearchSession::NewWindow2);
+    QSignalSpy newWindows(window().session, &SearchSession::windowRequested);
     const QWidgetList before = QApplication::topLevelWidgets();
 
     window().search(QStringLiteral("tea"));
@@ -204,14 +204,15 @@ document.addEventListener('DOMContentLoaded', function () {
     KORVELA_WAIT_COMPARE(window().memo->lines(), expected);
 }
 
-void TestSearch::navigateRefuses_data()
+void TestSearch::openRefuses_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("refused");
 
     QTest::newRow("http") << QStringLiteral("http://127.0.0.1:9/search") << false;
     QTest::newRow("https") << QStringLiteral("https://127.0.0.1:9/search") << false;
-    QTest::newRow("about:blank") << QStringLiteral("about:blank") << false;
+    // The blank page is where the browser leaves a page for, never a page to open.
+    QTest::newRow("about:blank") << QStringLiteral("about:blank") << true;
     QTest::newRow("file") << QStringLiteral("file:///etc/hostname") << true;
     QTest::newRow("data") << QStringLiteral("data:text/html,x") << true;
     QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << true;
@@ -219,13 +220,13 @@ void TestSearch::navigateRefuses_data()
     QTest::newRow("about, not blank") << QStringLiteral("about:config") << true;
 }
 
-void TestSearch::navigateRefuses()
+void TestSearch::openRefuses()
 {
     QFETCH(QString, address);
     QFETCH(bool, refused);
     bool threw = false;
     try {
-        window().browser->Navigate(address);
+        window().browser->open(1, address);
     } catch (const BrowserError &) {
         threw = true;
     }

@@ -1,6 +1,7 @@
 // The life of a search as one table of event sequences, on a clock the test moves: what the
 // browser reports in, what the search reports out and asks of the browser, and when.
 #include "fakes.h"
+#include "recording.h"
 #include "searchsession.h"
 
 #include <QTest>
@@ -69,6 +70,8 @@ class TestSearchSession : public QObject
 private slots:
     void life_data();
     void life();
+    void recordedByTheDriver_data();
+    void recordedByTheDriver();
 };
 
 void TestSearchSession::life_data()
@@ -76,10 +79,11 @@ void TestSearchSession::life_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
 
-    // Steps: start | load <address> | attempt <address> | end ok|stopped|noanswer|http<N> | created|ready|changed <doc>
-    // | links <doc> <names>|nodoc | wait <ms> | frame | gone | stop | abandon. Reported: "<ms> <what>"; begin, titles,
-    // wall, passed, finished, and the browser's read, stop, blank (a navigation to the blank page after the start's
-    // own).
+    // Steps: start | load <address> (its start, and the page's address) | attempt <address> (its start
+    // alone) | late <address> (a start told after its documents) | end ok|stopped|noanswer|http<N> |
+    // created|ready|changed <doc> | links <doc> <names>|nodoc | wait <ms> | frame | gone | stop | abandon. Reported:
+    // "<ms> <what>"; begin, titles, wall, passed, finished, and the browser's read, stop, blank (a navigation to the
+    // blank page after the start's own).
     const QStringList opening{QStringLiteral("start"), QStringLiteral("load search"), QStringLiteral("created d1"),
                               QStringLiteral("ready d1")};
     const auto steps = [&opening](std::initializer_list<const char *> more, bool open = true) {
@@ -239,7 +243,7 @@ void TestSearchSession::life_data()
         << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -",
                   "attempt search", "end stopped", "links d1 -", "wait 1500", "links d1 -"},
                  false)
-        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 read", "3000 read", "3000 wall Login"});
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 read", "3000 read"});
     {
         // A page that reloads itself each second, the last reload unanswered at the open limit.
         QStringList reloading{QStringLiteral("start")};
@@ -275,7 +279,7 @@ void TestSearchSession::life_data()
         << log({"0 begin", "0 read", "0 titles a", "0 read", "1500 finished Done 1", "1500 blank"});
     QTest::newRow("no answer at all 30 s after the query: could not be opened")
         << steps({"start", "load search", "wait 30000"}, false)
-        << log({"0 begin", "30000 stop", "30000 finished Unreachable 0", "30000 blank"});
+        << log({"0 begin", "30000 finished Unreachable 0", "30000 stop", "30000 blank"});
     QTest::newRow("a body that never ends: settled on what it holds at 30 s")
         << steps({"start", "load search", "created d1", "wait 30000", "links d1 a", "wait 1500", "links d1 a"}, false)
         << log({"0 begin", "30000 stop", "30000 read", "30000 titles a", "31500 read", "31500 finished Done 1",
@@ -294,20 +298,26 @@ void TestSearchSession::life_data()
     QTest::newRow("the end of the page the query left does not end the new load")
         << steps({"start", "end stopped", "wait 2000", "load search", "created d1", "ready d1", "links d1 a"}, false)
         << log({"2000 begin", "2000 read", "2000 titles a", "2000 read"});
-    QTest::newRow("a load whose start the engine folded into the blank step: its end counts")
-        << steps({"start", "folded search", "created d1", "ready d1", "links d1 -", "end ok", "links d1 -", "wait 1500",
+    QTest::newRow("a load whose start is told after its documents: they are its own, its end counts")
+        << steps({"start", "created d1", "ready d1", "links d1 -", "late search", "end ok", "links d1 -", "wait 1500",
                   "links d1 -"},
                  false)
         << log({"0 read", "0 begin", "0 read", "1500 read", "1500 finished Done 0", "1500 blank"});
-    QTest::newRow("a folded start: titles drawn before its end are kept")
-        << steps({"start", "folded search", "created d1", "changed d1", "links d1 a", "end ok", "links d1 a|b",
+    QTest::newRow("a start told late: titles drawn before it are kept")
+        << steps({"start", "created d1", "changed d1", "links d1 a", "late search", "end ok", "links d1 a|b",
                   "wait 1500", "links d1 a|b"},
                  false)
         << log({"0 read", "0 titles a", "0 begin", "0 read", "0 titles a|b", "1500 read", "1500 finished Done 2",
                 "1500 blank"});
-    QTest::newRow("a failure reported after the load was counted as ended: could not be opened")
-        << steps({"start", "load search", "end stopped", "end noanswer", "nodoc"}, false)
-        << log({"0 begin", "0 read", "0 finished Unreachable 0", "0 blank"});
+    QTest::newRow("a failure at the end of a load the user's stop counted as ended: could not be opened")
+        << steps({"start", "load search", "stop", "end noanswer", "nodoc"}, false)
+        << log({"0 begin", "0 stop", "0 read", "0 finished Unreachable 0", "0 blank"});
+    QTest::newRow("the same query again while the first loads: the first load's end is not the second's")
+        << steps({"start", "load search", "created d1", "changed d1", "links d1 a", "start", "end stopped",
+                  "load search", "created d2", "ready d2", "links d2 a|b", "end ok", "wait 1500", "links d2 a|b"},
+                 false)
+        << log({"0 begin", "0 read", "0 titles a", "0 begin", "0 read", "0 titles a|b", "0 read",
+                "1500 finished Done 2", "1500 blank"});
     QTest::newRow("the engine's error page without a failed load: could not be opened")
         << steps({"start", "load search", "end stopped", "created e1", "ready e1", "errorpage e1"}, false)
         << log({"0 begin", "0 read", "0 finished Unreachable 0", "0 blank"});
@@ -332,27 +342,46 @@ void TestSearchSession::life()
     FakeClock clock;
     SearchSession search(browser, clock);
     QStringList reported;
+    // The search reports once its state is complete, after the commands it gave on the way: within a
+    // step, its reports are logged first, then its commands.
+    QStringList stepCommands;
     const auto report = [&](const QString &what) { reported.append(QString::number(clock.now()) + u' ' + what); };
+    const auto command = [&](const QString &what) { stepCommands.append(QString::number(clock.now()) + u' ' + what); };
     bool starting = false;
-    browser.onCommand = [&](const QString &command) {
-        if (!starting) {
-            report(command);
+    browser.onCommand = [&](const QString &what) {
+        // What the page is shown to is told by the wall reports themselves.
+        if (!starting && what != u"shown" && what != u"hidden") {
+            command(what);
         }
     };
-    connect(&search, &SearchSession::DownloadBegin, this, [&] { report(QStringLiteral("begin")); });
-    connect(&search, &SearchSession::DownloadComplete, this,
+    connect(&search, &SearchSession::loadBegan, this, [&] { report(QStringLiteral("begin")); });
+    connect(&search, &SearchSession::titlesChanged, this,
             [&](const QStringList &titles) { report(QStringLiteral("titles ") + namesOf(titles)); });
-    connect(&search, &SearchSession::WallDetected, this, [&](WallKind kind) {
+    connect(&search, &SearchSession::wallDetected, this, [&](WallKind kind) {
+        QVERIFY(browser.pageShown);
         report(kind == WallKind::Login ? QStringLiteral("wall Login") : QStringLiteral("wall Verification"));
     });
-    connect(&search, &SearchSession::WallPassed, this, [&] { report(QStringLiteral("passed")); });
-    connect(&search, &SearchSession::Finished, this, [&](SearchSession::Finish how, int count) {
+    connect(&search, &SearchSession::wallPassed, this, [&] {
+        QVERIFY(!browser.pageShown);
+        report(QStringLiteral("passed"));
+    });
+    connect(&search, &SearchSession::finished, this, [&](SearchSession::Finish how, int count) {
+        QVERIFY(!browser.pageShown);
         report(QStringLiteral("finished %1 %2")
                    .arg(QString::fromLatin1(QMetaEnum::fromType<SearchSession::Finish>().valueToKey(int(how))))
                    .arg(count));
     });
 
+    // The first load after a start is the one the search asked for; later ones are the page's own.
     QUrl lastLoad;
+    quint64 lastNavigation = 0;
+    bool queried = false;
+    const auto beginLoad = [&](const QString &name) {
+        lastLoad = addressNamed(name);
+        lastNavigation = queried ? browser.navigation : 0;
+        queried = false;
+        search.loadStarted(LoadStart{lastNavigation, lastLoad});
+    };
     for (const QString &step : steps) {
         const QStringList words = step.split(u' ');
         const QString &verb = words.at(0);
@@ -360,21 +389,17 @@ void TestSearchSession::life()
             starting = true;
             search.start(SearchUrl);
             starting = false;
+            queried = true;
         } else if (verb == u"load") {
-            lastLoad = addressNamed(words.at(1));
-            search.loadStarted(lastLoad);
+            beginLoad(words.at(1));
             search.addressChanged(lastLoad);
-        } else if (verb == u"attempt") {
+        } else if (verb == u"attempt" || verb == u"late") {
             // A load that never becomes the page: a 204, a download, a navigation given up.
-            lastLoad = addressNamed(words.at(1));
-            search.loadStarted(lastLoad);
-        } else if (verb == u"folded") {
-            // A load whose start the engine never reported.
-            lastLoad = addressNamed(words.at(1));
+            beginLoad(words.at(1));
         } else if (verb == u"end") {
             int status = 0;
             const LoadEnd::Outcome outcome = outcomeNamed(words.at(1), &status);
-            search.loadEnded(LoadEnd{lastLoad, outcome, status});
+            search.loadEnded(LoadEnd{lastNavigation, lastLoad, outcome, status});
         } else if (verb == u"created") {
             search.documentCreated(words.at(1));
         } else if (verb == u"ready") {
@@ -400,12 +425,86 @@ void TestSearchSession::life()
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step: ") + step));
         }
+        reported += stepCommands;
+        stepCommands.clear();
     }
     if (reported != expected) {
         // The failure message is cut at a fixed length; long rows need the whole of it.
         qWarning().noquote() << "reported:" << reported.join(QStringLiteral(", "));
     }
     QVERIFY2(reported == expected, qPrintable(QStringLiteral("reported: ") + reported.join(QStringLiteral(", "))));
+}
+
+void TestSearchSession::recordedByTheDriver_data()
+{
+    Recording::addRows(QStringLiteral(KORVELA_RECORDINGS));
+}
+
+void TestSearchSession::recordedByTheDriver()
+{
+    // What the real driver reported for a scenario (tst_pagedriver holds the engine to it), replayed:
+    // the search ends as the recording says, reads answered at once with no titles.
+    QFETCH(QString, path);
+    const Recording recording = Recording::read(path);
+    FakeBrowser browser;
+    FakeClock clock;
+    SearchSession search(browser, clock);
+    QString ending;
+    connect(&search, &SearchSession::finished, this, [&](SearchSession::Finish how) {
+        ending = QStringLiteral("finished ") +
+                 QString::fromLatin1(QMetaEnum::fromType<SearchSession::Finish>().valueToKey(int(how)));
+    });
+    const auto address = [](const QString &path) { return QUrl(QStringLiteral("http://127.0.0.1:8/") + path); };
+    QString document;
+    quint64 answered = 0;
+    const auto answerReads = [&] {
+        if (browser.pendingRead != answered) {
+            answered = browser.pendingRead;
+            search.linksRead(answered, LinkSnapshot{document, linksNamed(QStringLiteral("-"))});
+        }
+    };
+    int next = 0;
+    const auto replayUntil = [&](const QString &prefix) {
+        while (next < recording.reports.size()) {
+            const QStringList words = recording.reports.at(next++).split(u' ');
+            const QString &what = words.at(0);
+            if (what == u"start") {
+                search.loadStarted(LoadStart{words.at(1).toULongLong(), address(words.at(2))});
+            } else if (what == u"end") {
+                int status = 0;
+                const LoadEnd::Outcome outcome = outcomeNamed(words.at(2), &status);
+                search.loadEnded(LoadEnd{words.at(1).toULongLong(), address(words.at(3)), outcome, status});
+            } else if (what == u"address") {
+                search.addressChanged(address(words.at(1)));
+            } else if (what == u"created") {
+                document = words.at(1);
+                search.documentCreated(document);
+            } else if (what == u"ready") {
+                search.documentReady(words.at(1));
+            }
+            answerReads();
+            if (!prefix.isEmpty() && what == prefix) {
+                return;
+            }
+        }
+    };
+    for (const QString &command : recording.commands) {
+        const QStringList words = command.split(u' ');
+        if (words.at(0) == u"open") {
+            search.start(address(words.at(2)).toString());
+            QCOMPARE(browser.navigation, words.at(1).toULongLong());
+        } else if (words.at(0) == u"await") {
+            replayUntil(words.at(1));
+        } else if (words.at(0) == u"stop") {
+            search.stop();
+        }
+    }
+    replayUntil({});
+    for (int waited = 0; search.Busy() && waited < 2 * SearchSession::WatchMs; waited += 100) {
+        clock.advance(100);
+        answerReads();
+    }
+    QCOMPARE(ending, recording.ending);
 }
 
 QTEST_GUILESS_MAIN(TestSearchSession)

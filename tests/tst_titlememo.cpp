@@ -83,6 +83,7 @@ void TestTitleMemo::appendRaisesNoticeWithLineInPlace()
 {
     // Whatever the notice's handler reads, the new line is there: count, search and text alike.
     QStringList seen;
+    QSignalSpy edits(m_memo, &TitleMemo::edited);
     connect(m_memo, &TitleMemo::changed, this, [&] {
         seen.append(QString::number(m_memo->lineCount()) + u':' +
                     QString::number(m_memo->findLine(QStringLiteral("second title line"))) + u':' + m_memo->text());
@@ -92,6 +93,9 @@ void TestTitleMemo::appendRaisesNoticeWithLineInPlace()
     QCOMPARE(seen, (QStringList{QStringLiteral("1:-1:first title line\n"),
                                 QStringLiteral("2:1:first title line\nsecond title line\n")}));
     QCOMPARE(m_memo->caretPosition(), int(m_memo->text().size()));
+    // Appends are no edits of the user's, also once their batch reaches the text.
+    QTest::qWait(100);
+    QCOMPARE(edits.size(), 0);
 }
 
 void TestTitleMemo::appendsAfterText_data()
@@ -185,8 +189,10 @@ void TestTitleMemo::findLineSeesUserEdits()
     m_memo->appendLine(QStringLiteral("Goji berries 500 g"));
     showAndFocus();
     QSignalSpy notices(m_memo, &TitleMemo::changed);
+    QSignalSpy edits(m_memo, &TitleMemo::edited);
     type(QStringLiteral("Typed Title Of Mine"));
     QVERIFY(notices.size() > 0);
+    QCOMPARE(edits.size(), notices.size());
     QCOMPARE(m_memo->findLine(QStringLiteral("typed title of mine")), 1);
 
     // The user removes the first line; the search must not remember it.

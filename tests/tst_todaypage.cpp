@@ -29,12 +29,12 @@ void TestTodayPage::cardsDrawnAfterTheLoad()
     serveSearchSite(server(), nullptr, WallFixture::None, cards, 600);
     // Connected after the window's own handlers: "查询完毕..." never stands beside a list still changing.
     QStringList finishedBesideOtherList;
-    connect(window().session, &SearchSession::DownloadComplete, window().form, [&] {
+    connect(window().session, &SearchSession::titlesChanged, window().form, [&] {
         if (window().activity() == finishedText()) {
             finishedBesideOtherList.append(window().memo->lines().join(u'|'));
         }
     });
-    connect(window().session, &SearchSession::Finished, window().form, [&] {
+    connect(window().session, &SearchSession::finished, window().form, [&] {
         if (window().memo->lines() != titles) {
             finishedBesideOtherList.append(window().memo->lines().join(u'|'));
         }

@@ -133,7 +133,7 @@ void TestWalls::wallShownAndPassed()
     QFETCH(WallKind, kind);
     serveSearchSite(server(), m_loginServer.get(), fixture, sampleCards(), 200);
     QStringList finishedBesideOtherList;
-    connect(window().session, &SearchSession::Finished, window().form, [&](SearchSession::Finish, int count) {
+    connect(window().session, &SearchSession::finished, window().form, [&](SearchSession::Finish, int count) {
         if (count == 0) {
             finishedBesideOtherList.append(window().total());
         }
@@ -201,7 +201,7 @@ void TestWalls::touchedWallPageOpensNothingNorHoldsTheNextQuery()
     window().search(QStringLiteral("枸杞子"));
     WallWindow *wall = waitForWall(WallKind::Login);
     QVERIFY(wall);
-    QSignalSpy newWindows(window().session, &SearchSession::NewWindow2);
+    QSignalSpy newWindows(window().session, &SearchSession::windowRequested);
     const QWidgetList before = QApplication::topLevelWidgets();
 
     clickPage(wall, 0.75);

@@ -51,7 +51,7 @@ void TestWallStrip::strip()
     QFETCH(QString, host);
     QFETCH(QString, security);
     QFETCH(QString, lock);
-    WallWindow wall(nullptr, QStringLiteral("登录或验证 - Korvela"), nullptr);
+    WallWindow wall(QStringLiteral("登录或验证 - Korvela"), nullptr);
 
     wall.setPageAddress(address);
 

@@ -49,9 +49,9 @@ std::optional<LinkSnapshot> snapshotOf(const QVariant &result)
     return snapshot;
 }
 
-LoadEnd loadEndOf(const QWebEngineLoadingInfo &info)
+LoadEnd loadEndOf(quint64 navigation, const QWebEngineLoadingInfo &info)
 {
-    LoadEnd end{info.url()};
+    LoadEnd end{navigation, info.url()};
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         end.outcome = LoadEnd::Outcome::Succeeded;
@@ -87,7 +87,7 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
             [](QWebEngineDownloadRequest *download) { download->cancel(); });
 
     m_page = std::make_unique<WebPage>(m_profile.get());
-    m_view = std::make_unique<QWebEngineView>(this);
+    m_view = new QWebEngineView(this);
     m_view->setPage(m_page.get());
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     m_view->installEventFilter(this);
@@ -96,27 +96,41 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view.get());
+    layout->addWidget(m_view);
+
+    m_leaveLimit.setSingleShot(true);
+    m_leaveLimit.setInterval(LeaveLimitMs);
+    // A blank page that never comes (a page that will not be left) does not hold the next load.
+    connect(&m_leaveLimit, &QTimer::timeout, this, &WebBrowser::handleBlankReached);
 
     connect(m_page.get(), &QWebEnginePage::loadingChanged, this, &WebBrowser::handleLoadingChanged);
+    // The engine changes the page's address when a load commits (a redirect's end, a new
+    // document) or the document moves within itself; never for an empty answer or a download.
     connect(m_page.get(), &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
-        if (!isBlank(url)) {
-            post([url](BrowserEvents *events) { events->addressChanged(url); });
+        if (m_step != Step::Leaving && !isBlank(url)) {
+            post([url](PageEvents *events) { events->addressChanged(url); });
         }
     });
+    // What the page being left still says is not news of the next one.
     connect(m_page.get(), &WebPage::documentCreated, this, [this](const QString &document) {
-        post([document](BrowserEvents *events) { events->documentCreated(document); });
+        if (m_step != Step::Leaving) {
+            post([document](PageEvents *events) { events->documentCreated(document); });
+        }
     });
     connect(m_page.get(), &WebPage::documentReady, this, [this](const QString &document) {
-        post([document](BrowserEvents *events) { events->documentReady(document); });
+        if (m_step != Step::Leaving) {
+            post([document](PageEvents *events) { events->documentReady(document); });
+        }
     });
     connect(m_page.get(), &WebPage::linksChanged, this, [this](const QString &document) {
-        post([document](BrowserEvents *events) { events->linksChanged(document); });
+        if (m_step != Step::Leaving) {
+            post([document](PageEvents *events) { events->linksChanged(document); });
+        }
     });
     connect(m_page.get(), &WebPage::verificationFrameRequested, this,
-            [this] { post([](BrowserEvents *events) { events->verificationFrameSeen(); }); });
+            [this] { post([](PageEvents *events) { events->verificationFrameSeen(); }); });
     connect(m_page.get(), &QWebEnginePage::renderProcessTerminated, this,
-            [this] { post([](BrowserEvents *events) { events->rendererGone(); }); });
+            [this] { post([](PageEvents *events) { events->rendererGone(); }); });
     connect(m_page.get(), &WebPage::newWindowRequested, this, [this](bool *cancel) {
         if (m_events) {
             m_events->newWindowRequested(cancel);
@@ -129,6 +143,8 @@ WebBrowser::~WebBrowser()
     // The page answers its pending script calls as it goes; none of those answers may reach anyone.
     m_events = nullptr;
     m_page->disconnect(this);
+    // The view goes before its page, also when it is lent.
+    delete m_view;
 }
 
 template <typename Report> void WebBrowser::post(Report report)
@@ -140,7 +156,7 @@ template <typename Report> void WebBrowser::post(Report report)
     });
 }
 
-void WebBrowser::setEvents(BrowserEvents *events)
+void WebBrowser::setEvents(PageEvents *events)
 {
     m_events = events;
 }
@@ -149,7 +165,7 @@ bool WebBrowser::eventFilter(QObject *watched, QEvent *event)
 {
     // The engine adds its render widget later and makes it focusable; keep it out of the tab chain
     // while the page is hidden.
-    if (watched == m_view.get() && event->type() == QEvent::ChildPolished && !m_viewLent) {
+    if (watched == m_view && event->type() == QEvent::ChildPolished && !m_viewLent) {
         if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())) {
             child->setFocusPolicy(Qt::NoFocus);
         }
@@ -157,67 +173,115 @@ bool WebBrowser::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void WebBrowser::Navigate(const QString &address)
+void WebBrowser::open(quint64 navigation, const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || !WebPage::isNavigationAllowed(url)) {
+    if (!url.isValid() || isBlank(url) || !WebPage::isNavigationAllowed(url)) {
         throw BrowserError("address refused");
     }
-    m_target = url;
-    // The page may ask before it is left; this leaving is the program's own.
-    m_page->setProgramLeaving(true);
-    m_targetStartReported = false;
-    m_targetStartFromEngine = false;
-    m_page->load(url);
-    if (m_engineLoading && !isBlank(url)) {
-        // The engine reports the start of a load only when it was not loading already (our own
-        // blank step may still be under way): the start is reported here instead.
-        m_targetStartReported = true;
-        post([url](BrowserEvents *events) { events->loadStarted(url); });
-    }
+    leaveFor(navigation, url);
 }
 
-void WebBrowser::Stop()
+void WebBrowser::leave()
 {
+    leaveFor(0, QUrl());
+}
+
+void WebBrowser::leaveFor(quint64 navigation, const QUrl &target)
+{
+    // The program leaves the load it was told of; whatever the engine says of it later is old news.
+    closeReportedLoad();
+    m_navigation = navigation;
+    m_target = target;
+    m_step = Step::Leaving;
+    // The page may ask before it is left; this leaving is the program's own.
+    m_page->setProgramLeaving(true);
+    m_page->load(QUrl(blankAddress()));
+    m_leaveLimit.start();
+}
+
+void WebBrowser::handleBlankReached()
+{
+    if (m_step != Step::Leaving) {
+        return;
+    }
+    m_leaveLimit.stop();
+    m_page->setProgramLeaving(false);
+    if (m_target.isEmpty()) {
+        m_step = Step::Idle;
+        return;
+    }
+    m_step = Step::Opening;
+    m_page->load(m_target);
+}
+
+void WebBrowser::stop()
+{
+    if (m_step == Step::Leaving || m_step == Step::Opening) {
+        // Stopped before it began: nothing of it is told, and nothing follows the blank page.
+        m_target.clear();
+        m_step = m_step == Step::Leaving ? Step::Leaving : Step::Idle;
+    }
     m_page->triggerAction(QWebEnginePage::Stop);
 }
 
 void WebBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
 {
-    qCDebug(lcBrowser) << "load" << info.status() << info.url() << info.errorDomain() << info.errorCode();
+    qCDebug(lcBrowser) << "load" << info.status() << info.url() << info.errorDomain() << info.errorCode() << "step"
+                       << int(m_step);
     const bool started = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
-    m_engineLoading = started;
-    const bool programLeaving = m_page->isProgramLeaving();
-    if (started && info.url() == m_target) {
-        // The question before leaving, if any, has been asked and answered.
-        m_page->setProgramLeaving(false);
-        m_targetStartReported = true;
-        m_targetStartFromEngine = true;
-    }
-    // The blank page is the program's own step between pages; a page that goes there itself has
-    // left its results all the same.
-    if (isBlank(info.url()) && (isBlank(m_target) || programLeaving)) {
-        if (isBlank(m_target)) {
-            return;
+    switch (m_step) {
+    case Step::Leaving:
+        // The page being left ends with the blank one: its own end may come first, or not at all.
+        if (!started && isBlank(info.url())) {
+            handleBlankReached();
         }
-        // The engine may fold the target's load into our blank step: it then reports the step's
-        // start and end only, the end on the blank page when the target never became a page (a
-        // download, an empty answer).
-        const QUrl url = m_target;
-        if (started && !m_targetStartReported) {
-            m_targetStartReported = true;
-            post([url](BrowserEvents *events) { events->loadStarted(url); });
-        } else if (!started && m_targetStartReported && !m_targetStartFromEngine) {
-            post([url](BrowserEvents *events) { events->loadEnded(LoadEnd{url, LoadEnd::Outcome::Stopped}); });
+        return;
+    case Step::Opening:
+        m_step = Step::Loading;
+        reportStart(m_navigation, started ? info.url() : m_target);
+        if (!started) {
+            // Over before the engine said it began: a download, an empty answer, a quick failure.
+            m_step = Step::Idle;
+            reportEnd(loadEndOf(m_navigation, info));
+        }
+        return;
+    case Step::Loading:
+        if (!started) {
+            m_step = Step::Idle;
+            reportEnd(loadEndOf(m_navigation, info));
+        }
+        return;
+    case Step::Idle:
+        if (started) {
+            // A load of the page's own, or of the user's in the wall window.
+            closeReportedLoad();
+            reportStart(0, info.url());
+        } else if (m_reportedOpen) {
+            reportEnd(loadEndOf(m_reportedNavigation, info));
         }
         return;
     }
-    if (started) {
-        const QUrl url = info.url();
-        post([url](BrowserEvents *events) { events->loadStarted(url); });
-    } else {
-        const LoadEnd end = loadEndOf(info);
-        post([end](BrowserEvents *events) { events->loadEnded(end); });
+}
+
+void WebBrowser::reportStart(quint64 navigation, const QUrl &url)
+{
+    m_reportedOpen = true;
+    m_reportedNavigation = navigation;
+    m_reportedUrl = url;
+    post([start = LoadStart{navigation, url}](PageEvents *events) { events->loadStarted(start); });
+}
+
+void WebBrowser::reportEnd(const LoadEnd &end)
+{
+    m_reportedOpen = false;
+    post([end](PageEvents *events) { events->loadEnded(end); });
+}
+
+void WebBrowser::closeReportedLoad()
+{
+    if (m_reportedOpen) {
+        reportEnd(LoadEnd{m_reportedNavigation, m_reportedUrl, LoadEnd::Outcome::Stopped});
     }
 }
 
@@ -231,13 +295,14 @@ void WebBrowser::readLinks(quint64 readId)
                               const std::optional<LinkSnapshot> snapshot = snapshotOf(result);
                               qCDebug(lcBrowser) << "links read:" << (snapshot ? snapshot->links.size() : -1)
                                                  << "error page:" << (snapshot && snapshot->errorPage);
-                              post([readId, snapshot](BrowserEvents *events) { events->linksRead(readId, snapshot); });
+                              post([readId, snapshot](PageEvents *events) { events->linksRead(readId, snapshot); });
                           });
 }
 
-QUrl WebBrowser::currentUrl() const
+void WebBrowser::setPageShown(bool shown)
 {
-    return m_page->url();
+    // The user at work on the page sees its dialogs, and may leave it at his word.
+    m_page->setShownToUser(shown);
 }
 
 qint64 WebBrowser::renderProcessPid() const
@@ -245,23 +310,27 @@ qint64 WebBrowser::renderProcessPid() const
     return m_page->renderProcessPid();
 }
 
-QWidget *WebBrowser::lendView()
+ViewLoan WebBrowser::lendView()
 {
+    if (m_viewLent || !m_view) {
+        return {};
+    }
     m_viewLent = true;
-    // The user is at work on the page now: its dialogs show.
-    m_page->setShownToUser(true);
     setViewInput(true);
-    return m_view.get();
+    return ViewLoan(m_view, [browser = QPointer<WebBrowser>(this)] {
+        if (browser) {
+            browser->takeViewBack();
+        }
+    });
 }
 
-void WebBrowser::returnView()
+void WebBrowser::takeViewBack()
 {
-    if (!m_viewLent) {
+    if (!m_viewLent || !m_view) {
         return;
     }
     m_viewLent = false;
-    m_page->setShownToUser(false);
-    layout()->addWidget(m_view.get());
+    layout()->addWidget(m_view);
     setViewInput(false);
     m_view->show();
 }

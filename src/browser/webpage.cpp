@@ -37,6 +37,8 @@ QString newToken()
 QString watchScript(const QString &token)
 {
     return QStringLiteral(R"JS((function () {
+  // The blank page between pages has nothing to report.
+  if (location.href === 'about:blank') { return; }
   var token = '%1';
   var id = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
   window.korvelaDocument = id;

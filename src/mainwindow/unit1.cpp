@@ -13,7 +13,6 @@
 #include "webbrowser.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +21,6 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 
 namespace {
 // The keyword field, the list and the version field would each switch to the input method
@@ -47,23 +45,6 @@ QPushButton *createButton(const QString &name, const QString &text, QWidget *par
     return button;
 }
 } // namespace
-
-class TForm1::HandlerScope
-{
-public:
-    explicit HandlerScope(TForm1 *form) : m_form(form) { ++m_form->m_handlerDepth; }
-    ~HandlerScope()
-    {
-        if (--m_form->m_handlerDepth == 0 && m_form->m_closePending) {
-            m_form->m_closePending = false;
-            QTimer::singleShot(0, m_form, &QWidget::close);
-        }
-    }
-    Q_DISABLE_COPY_MOVE(HandlerScope)
-
-private:
-    TForm1 *m_form;
-};
 
 TForm1::TForm1(const QString &searchHost, QWidget *parent, const QString &dictionaryDir)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -118,6 +99,8 @@ void TForm1::createWidgets(const QString &dictionaryDir)
     StatusBar1->setFont(QApplication::font());
 
     createBottomRow();
+
+    m_wallWindow = new WallWindow(wallWindowTitle(SoftName), this);
 }
 
 QWidget *TForm1::createPage(const QString &name)
@@ -229,19 +212,18 @@ void TForm1::createConnections()
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Memo1, &TitleMemo::changed, this, &TForm1::Memo1Change);
+    // The search's own appends raise the list's change notice too; only the user's edits stop it.
+    connect(Memo1, &TitleMemo::edited, this, &TForm1::Memo1Change);
     SearchSession *search = m_search;
-    connect(search, &SearchSession::DownloadBegin, this, &TForm1::WebBrowser1DownloadBegin);
-    connect(search, &SearchSession::DownloadComplete, this, &TForm1::WebBrowser1DownloadComplete);
-    connect(search, &SearchSession::NewWindow2, this, &TForm1::WebBrowser1NewWindow2);
-    connect(search, &SearchSession::WallDetected, this, &TForm1::WebBrowser1WallDetected);
-    connect(search, &SearchSession::WallPassed, this, &TForm1::WebBrowser1WallPassed);
-    connect(search, &SearchSession::Finished, this, &TForm1::WebBrowser1SearchFinished);
-    connect(search, &SearchSession::AddressChanged, this, [this](const QUrl &address) {
-        if (m_wallWindow) {
-            m_wallWindow->setPageAddress(address);
-        }
-    });
+    connect(search, &SearchSession::loadBegan, this, &TForm1::WebBrowser1DownloadBegin);
+    connect(search, &SearchSession::titlesChanged, this, &TForm1::WebBrowser1DownloadComplete);
+    connect(search, &SearchSession::windowRequested, this, &TForm1::WebBrowser1NewWindow2);
+    connect(search, &SearchSession::wallDetected, this, &TForm1::WebBrowser1WallDetected);
+    connect(search, &SearchSession::wallPassed, this, &TForm1::WebBrowser1WallPassed);
+    connect(search, &SearchSession::finished, this, &TForm1::WebBrowser1SearchFinished);
+    connect(search, &SearchSession::pageAddressChanged, m_wallWindow, &WallWindow::setPageAddress);
+    // At once: nothing the page reports after the close may open the window again.
+    connect(m_wallWindow, &WallWindow::closedByUser, search, &SearchSession::abandon);
 }
 
 void TForm1::FormCreate()
@@ -275,22 +257,6 @@ void TForm1::showEvent(QShowEvent *event)
     }
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
-{
-    if (m_handlerDepth > 0) {
-        // A handler is inside its event processing and still uses the window; close once it is done.
-        m_closePending = true;
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
-void TForm1::processPendingEvents()
-{
-    QCoreApplication::processEvents();
-}
-
 void TForm1::Button1Click()
 {
     close();
@@ -303,9 +269,7 @@ void TForm1::Button2Click()
 
 void TForm1::Button3Click()
 {
-    HandlerScope scope(this);
     try {
-        processPendingEvents();
         runQuery(*m_search, *Memo1, *StatusBar1, m_searchHost, Edit_Key->text());
     } catch (...) {
         // The query fails silently; the user sees only what had already happened.
@@ -321,7 +285,7 @@ void TForm1::Memo1Change()
 {
     reportFailures(this, [this] {
         // The search's own titles end its load by themselves; an edit of the user's ends it here.
-        if (!Memo1->isEmpty() && !m_listingTitles) {
+        if (!Memo1->isEmpty()) {
             m_search->stop();
         }
     });
@@ -334,9 +298,7 @@ void TForm1::WebBrowser1DownloadBegin()
 
 void TForm1::WebBrowser1DownloadComplete(const QStringList &titles)
 {
-    m_listingTitles = true;
     reportFailures(this, [&] { listTitles(*Memo1, *StatusBar1, titles); });
-    m_listingTitles = false;
 }
 
 void TForm1::WebBrowser1NewWindow2(bool *cancel)
@@ -347,12 +309,7 @@ void TForm1::WebBrowser1NewWindow2(bool *cancel)
 void TForm1::WebBrowser1WallDetected(WallKind kind)
 {
     StatusBar1->setPanelText(StatusPanels::ActivityPanel, wallText(kind));
-    if (!m_wallWindow) {
-        m_wallWindow = new WallWindow(WebBrowser1, wallWindowTitle(SoftName), this);
-        // At once: nothing the page reports after the close may open the window again.
-        connect(m_wallWindow, &WallWindow::closedByUser, m_search, &SearchSession::abandon);
-    }
-    m_wallWindow->showWall();
+    m_wallWindow->showWall(m_wallWindow->isShowingPage() ? ViewLoan() : WebBrowser1->lendView());
 }
 
 void TForm1::WebBrowser1WallPassed()
@@ -364,27 +321,16 @@ void TForm1::WebBrowser1WallPassed()
 void TForm1::WebBrowser1SearchFinished(SearchSession::Finish how, int count)
 {
     closeWallWindow();
-    switch (how) {
-    case SearchSession::Finish::Done:
+    if (how == SearchSession::Finish::Done) {
         Memo1->scrollToTop();
-        StatusBar1->setPanelText(StatusPanels::ActivityPanel, finishedText());
-        break;
-    case SearchSession::Finish::Unreachable:
-        StatusBar1->setPanelText(StatusPanels::ActivityPanel, unreachableText());
-        break;
-    case SearchSession::Finish::Abandoned:
-        StatusBar1->setPanelText(StatusPanels::ActivityPanel, unfinishedText());
-        break;
-    case SearchSession::Finish::RendererGone:
-        StatusBar1->setPanelText(StatusPanels::ActivityPanel, rendererGoneText());
-        break;
     }
-    StatusBar1->setPanelText(StatusPanels::TotalPanel, totalText(count));
+    StatusBar1->setPanelText(StatusPanels::ActivityPanel, finishText(how));
+    showTotal(*StatusBar1, count);
 }
 
 void TForm1::closeWallWindow()
 {
-    if (m_wallWindow && m_wallWindow->isShowingPage()) {
+    if (m_wallWindow->isShowingPage()) {
         m_wallWindow->giveBack();
     }
 }

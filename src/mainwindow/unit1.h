@@ -5,7 +5,6 @@
 #include "wallrules.h"
 #include "wordsplitter.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -51,13 +50,9 @@ public:
     void WebBrowser1SearchFinished(SearchSession::Finish how, int count);
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Marks a handler that processes pending events; a close that arrives meanwhile waits for it.
-    class HandlerScope;
-
     void createWidgets(const QString &dictionaryDir);
     QWidget *createPage(const QString &name);
     void createSearchPage();
@@ -66,7 +61,6 @@ private:
     void createBottomRow();
     void createTabOrder();
     void createConnections();
-    void processPendingEvents();
     void closeWallWindow();
 
     const QString m_searchHost;
@@ -88,15 +82,11 @@ private:
     QLineEdit *Edit_SoftVer = nullptr;
     QPushButton *Button2 = nullptr;
     QPushButton *Button4 = nullptr;
-    // Opened the first time a search ends on a wall.
-    QPointer<WallWindow> m_wallWindow;
+    // Shows the page while the search stands on a wall.
+    WallWindow *m_wallWindow = nullptr;
     // The life of the searches; the clock outlives the search that uses it.
     std::unique_ptr<SteadyClock> m_clock;
     SearchSession *m_search = nullptr;
 
-    int m_handlerDepth = 0;
-    // The search's titles are being listed: their change notices are no edits of the user's.
-    bool m_listingTitles = false;
-    bool m_closePending = false;
     bool m_shownOnce = false;
 };

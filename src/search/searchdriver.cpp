@@ -1,7 +1,6 @@
 #include "searchdriver.h"
 
 #include "searchaddress.h"
-#include "searchsession.h"
 #include "titlerules.h"
 
 void runQuery(SearchSession &search, TitleList &list, StatusPanels &status, const QString &searchHost,
@@ -9,7 +8,7 @@ void runQuery(SearchSession &search, TitleList &list, StatusPanels &status, cons
 {
     // The list and its total never disagree: the old count goes with the old titles.
     list.clear();
-    status.setPanelText(StatusPanels::TotalPanel, QString());
+    showTotal(status, std::nullopt);
     search.start(buildSearchAddress(searchHost, keyword));
 }
 
@@ -19,5 +18,25 @@ void listTitles(TitleList &list, StatusPanels &status, const QStringList &titles
     for (const QString &title : titles) {
         list.appendLine(title);
     }
-    status.setPanelText(StatusPanels::TotalPanel, totalText(int(titles.size())));
+    showTotal(status, int(titles.size()));
+}
+
+void showTotal(StatusPanels &status, std::optional<int> count)
+{
+    status.setPanelText(StatusPanels::TotalPanel, count ? totalText(*count) : QString());
+}
+
+QString finishText(SearchSession::Finish how)
+{
+    switch (how) {
+    case SearchSession::Finish::Done:
+        return finishedText();
+    case SearchSession::Finish::Unreachable:
+        return unreachableText();
+    case SearchSession::Finish::Abandoned:
+        return unfinishedText();
+    case SearchSession::Finish::RendererGone:
+        return rendererGoneText();
+    }
+    return {};
 }

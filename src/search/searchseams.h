@@ -6,11 +6,9 @@
 
 #include <optional>
 
-class QWidget;
-
-// What a search needs of the hidden browser, the title list and the status bar, so that the rules
-// and the search's life run against the real widgets and engine in the program and against
-// stand-ins in their tests.
+// What a search needs of the hidden browser, so that the rules and the search's life run against
+// the real engine in the program and against stand-ins in their tests. What the wall window needs
+// of the browser (its view) lives with the widgets; this library knows no widget.
 
 // One link of a loaded document as the harvest reads it.
 struct LinkRecord
@@ -29,31 +27,41 @@ struct LinkSnapshot
     bool errorPage = false;
 };
 
+// A main-frame load of a page (never of the blank page between pages). navigation is the id the
+// program gave the load with open(), or 0 for a load the page or the user began.
+struct LoadStart
+{
+    quint64 navigation = 0;
+    QUrl url;
+};
+
 // How a main-frame load ended.
 struct LoadEnd
 {
     enum class Outcome {
         Succeeded,
-        Stopped,   // stopped, or replaced by another navigation
+        Stopped,   // stopped, replaced by another navigation, or never became a page (an empty answer, a download)
         HttpError, // an answer with an error status; httpStatus holds it
         NoAnswer,  // no answer at all: name not resolved, refused, reset, timed out, certificate refused
     };
+    quint64 navigation = 0;
     QUrl url;
     Outcome outcome = Outcome::Succeeded;
     int httpStatus = 0;
 };
 
-// What the browser reports, as it happens. Reports of the page script carry the id of the
-// document they come from; only that script can raise them.
-class BrowserEvents
+// What the browser reports, as it happens, each in a turn of the event loop of its own. Loads come
+// in pairs: every start is followed by exactly one end of the same load before the next start.
+// Reports of the page script carry the id of the document they come from; only that script can
+// raise them.
+class PageEvents
 {
 public:
-    virtual ~BrowserEvents() = default;
+    virtual ~PageEvents() = default;
 
-    // Main-frame loads of pages (never of the blank page).
-    virtual void loadStarted(const QUrl &url) = 0;
+    virtual void loadStarted(const LoadStart &start) = 0;
     virtual void loadEnded(const LoadEnd &end) = 0;
-    // The main frame's address changed, by a load or within its document.
+    // The page on screen is now at url: a load committed to it, or the document moved within itself.
     virtual void addressChanged(const QUrl &url) = 0;
     // A document was created for an answer (its body has begun) and, later, parsed.
     virtual void documentCreated(const QString &document) = 0;
@@ -68,33 +76,28 @@ public:
     virtual void newWindowRequested(bool *cancel) = 0;
 };
 
-// The browser as the program uses it, whatever engine is behind it. Refusals throw the browser's
-// own error type.
-class BrowserControl
+// The hidden browser as a search drives it, whatever engine is behind it. Refusals throw the
+// browser's own error type.
+class SearchBrowser
 {
 public:
-    virtual ~BrowserControl() = default;
+    virtual ~SearchBrowser() = default;
 
     // Where the reports go; one receiver at a time.
-    virtual void setEvents(BrowserEvents *events) = 0;
+    virtual void setEvents(PageEvents *events) = 0;
 
-    // Loads address (http, https or the blank page) in the main frame; the program leaves the page
-    // it is on, and the page may not hold it there.
-    virtual void Navigate(const QString &address) = 0;
+    // Leaves the page for the blank one, then loads address (http or https) in the main frame as
+    // the load navigation. The page may not hold the program on it. Of the blank step nothing is
+    // reported.
+    virtual void open(quint64 navigation, const QString &address) = 0;
+    // Leaves the page for the blank one: nothing runs or loads after a search.
+    virtual void leave() = 0;
     // Stops the main document's load.
-    virtual void Stop() = 0;
+    virtual void stop() = 0;
     // Asks for every link of the current document, answered later through linksRead(readId, …).
     virtual void readLinks(quint64 readId) = 0;
-    virtual QUrl currentUrl() const = 0;
-
-    // While silent the page shows no dialog; a lent view shows the page's dialogs all the same.
-    virtual bool Silent() const = 0;
-    virtual void setSilent(bool silent) = 0;
-
-    // The live page for the wall window, ready for the user's input, until it is returned.
-    virtual QWidget *lendView() = 0;
-    virtual void returnView() = 0;
-    virtual bool isViewLent() const = 0;
+    // The user sees the page and works on it: its dialogs show, and it may be left at his word.
+    virtual void setPageShown(bool shown) = 0;
 };
 
 // The title list as the search sees it: logical lines, one title each.

@@ -1,6 +1,5 @@
 #include "searchsession.h"
 
-#include "searchaddress.h"
 #include "titlerules.h"
 
 #include <QLoggingCategory>
@@ -26,13 +25,14 @@ struct SearchSession::Event
     };
     Kind kind;
     QUrl url = {};
+    quint64 navigation = 0;
     LoadEnd end = {};
     QString document = {};
     quint64 readId = 0;
     std::optional<LinkSnapshot> snapshot = std::nullopt;
 };
 
-SearchSession::SearchSession(BrowserControl &browser, SessionClock &clock, QObject *parent)
+SearchSession::SearchSession(SearchBrowser &browser, SessionClock &clock, QObject *parent)
     : QObject(parent), m_browser(browser), m_clock(clock)
 {
     m_browser.setEvents(this);
@@ -51,9 +51,9 @@ bool SearchSession::Busy() const
 
 void SearchSession::start(const QString &searchAddress)
 {
-    m_browser.Navigate(blankAddress());
-    m_browser.Navigate(searchAddress);
-    handle({Event::Kind::Start, QUrl(searchAddress)});
+    const quint64 navigation = m_navigation + 1;
+    m_browser.open(navigation, searchAddress);
+    handle({Event::Kind::Start, QUrl(searchAddress), navigation});
 }
 
 void SearchSession::stop()
@@ -66,14 +66,14 @@ void SearchSession::abandon()
     handle({Event::Kind::Abandon});
 }
 
-void SearchSession::loadStarted(const QUrl &url)
+void SearchSession::loadStarted(const LoadStart &start)
 {
-    handle({Event::Kind::LoadStarted, url});
+    handle({Event::Kind::LoadStarted, start.url, start.navigation});
 }
 
 void SearchSession::loadEnded(const LoadEnd &end)
 {
-    handle({Event::Kind::LoadEnded, end.url, end});
+    handle({Event::Kind::LoadEnded, end.url, end.navigation, end});
 }
 
 void SearchSession::addressChanged(const QUrl &url)
@@ -83,22 +83,22 @@ void SearchSession::addressChanged(const QUrl &url)
 
 void SearchSession::documentCreated(const QString &document)
 {
-    handle({Event::Kind::DocumentCreated, {}, {}, document});
+    handle({Event::Kind::DocumentCreated, {}, 0, {}, document});
 }
 
 void SearchSession::documentReady(const QString &document)
 {
-    handle({Event::Kind::DocumentReady, {}, {}, document});
+    handle({Event::Kind::DocumentReady, {}, 0, {}, document});
 }
 
 void SearchSession::linksChanged(const QString &document)
 {
-    handle({Event::Kind::LinksChanged, {}, {}, document});
+    handle({Event::Kind::LinksChanged, {}, 0, {}, document});
 }
 
 void SearchSession::linksRead(quint64 readId, const std::optional<LinkSnapshot> &snapshot)
 {
-    handle({Event::Kind::LinksRead, {}, {}, {}, readId, snapshot});
+    handle({Event::Kind::LinksRead, {}, 0, {}, {}, readId, snapshot});
 }
 
 void SearchSession::verificationFrameSeen()
@@ -114,28 +114,57 @@ void SearchSession::rendererGone()
 void SearchSession::newWindowRequested(bool *cancel)
 {
     // Not part of a search's life: the window decides, whatever the search does.
-    emit NewWindow2(cancel);
+    emit windowRequested(cancel);
+}
+
+template <typename Report> void SearchSession::report(Report report)
+{
+    // A report of an earlier search that a receiver overtook with a new query is not delivered.
+    m_reports.emplace_back([this, report, navigation = m_navigation] {
+        if (navigation == m_navigation) {
+            report();
+        }
+    });
 }
 
 void SearchSession::handle(const Event &event)
 {
-    qCDebug(lcSession) << "event" << int(event.kind) << "in" << m_state << event.url;
+    ++m_handleDepth;
+    qCDebug(lcSession) << "event" << int(event.kind) << "in" << m_state << event.url << event.navigation;
+    react(event);
+    if (!isOver()) {
+        armAlarm();
+    }
+    if (m_handleDepth == 1) {
+        // Receivers that call back in queue their reports behind these, in order.
+        for (std::size_t i = 0; i < m_reports.size(); ++i) {
+            const std::function<void()> deliver = m_reports[i];
+            deliver();
+        }
+        m_reports.clear();
+    }
+    --m_handleDepth;
+}
+
+void SearchSession::react(const Event &event)
+{
     using Kind = Event::Kind;
     if (event.kind == Kind::Start) {
-        // The window, if open, follows the new search.
-        m_state = State::Navigating;
-        m_leftAddress = m_pageAddress;
+        // The user, if he sees the page, sees the new search there.
+        const bool shown = isShown();
+        m_navigation = event.navigation;
         m_searchAddress = event.url;
         m_pageAddress = QUrl();
-        m_loadAddress = QUrl();
         m_lastLoad = LoadEnd{};
+        m_loadOpen = false;
+        m_startReported = false;
         m_pageAnswered = false;
         leaveDocument();
         dropReads();
         m_titles.clear();
         m_openFrom = m_clock.now();
         m_loadEndedAt = m_titlesChangedAt = m_openFrom;
-        armAlarm();
+        m_state = shown ? State::WallLoading : State::Navigating;
         return;
     }
     // Finished is for good: nothing of that page counts until the next start.
@@ -147,70 +176,30 @@ void SearchSession::handle(const Event &event)
         break;
     case Kind::Stop:
         // The user at work in the wall window is not stopped by the list.
-        if ((m_state == State::Navigating || m_state == State::Loading) && !m_pageShown) {
+        if (m_state == State::Navigating || m_state == State::Loading) {
             stopLoad();
         }
         break;
     case Kind::Abandon:
-        if (m_pageShown) {
+        if (isShown()) {
             finish(Finish::Abandoned);
         }
         break;
     case Kind::LoadStarted:
-        m_loadAddress = event.url;
-        if (m_pageShown) {
-            // The user's work in the wall window took its time; the page it leads to gets the
-            // whole limit, counted from its own start.
-            m_openFrom = m_clock.now();
-        }
-        beginLoad();
-        if (!m_pageShown) {
-            emit DownloadBegin();
+        // Loads of an earlier query's navigation are not this search's.
+        if (event.navigation == 0 || event.navigation == m_navigation) {
+            beginLoad(LoadStart{event.navigation, event.url});
         }
         break;
     case Kind::LoadEnded:
-        if (m_state == State::Navigating && !event.end.url.isEmpty() && event.end.url != m_leftAddress) {
-            // The engine folded this load's start into the blank step before it: it began too.
-            m_state = State::Loading;
-            m_loadAddress = event.end.url;
-            if (!m_pageShown) {
-                emit DownloadBegin();
-            }
+        if ((event.navigation == 0 || event.navigation == m_navigation) && m_loadOpen) {
+            m_loadOpen = false;
+            handleLoadEnd(event.end);
         }
-        if (event.end.outcome == LoadEnd::Outcome::Succeeded || event.end.outcome == LoadEnd::Outcome::HttpError) {
-            m_pageAnswered = m_pageAnswered || m_state != State::Navigating;
-        }
-        if ((m_state == State::Settling || m_state == State::Confirming) &&
-            (event.end.url == m_loadAddress || event.end.url == m_pageAddress) &&
-            event.end.outcome != LoadEnd::Outcome::Stopped) {
-            // The engine's own word on a load already counted as ended (the engine may report a
-            // folded load's end twice): how it ended still decides whether the page was opened.
-            m_lastLoad = event.end;
-            if (event.end.outcome == LoadEnd::Outcome::NoAnswer && m_titles.isEmpty() && !m_pageShown) {
-                finish(Finish::Unreachable);
-            }
-            break;
-        }
-        // Ends of loads already counted as ended (stopped by us), or of the page the start left,
-        // change nothing.
-        if (m_state != State::Loading) {
-            break;
-        }
-        m_lastLoad = event.end;
-        if (event.end.outcome == LoadEnd::Outcome::NoAnswer && m_titles.isEmpty()) {
-            if (m_pageShown) {
-                // The user sees the failure in the window and may try again there.
-                m_state = State::Wall;
-            } else {
-                finish(Finish::Unreachable);
-            }
-            break;
-        }
-        endLoad();
         break;
     case Kind::AddressChanged:
         m_pageAddress = event.url;
-        emit AddressChanged(event.url);
+        report([this, url = event.url] { emit pageAddressChanged(url); });
         break;
     case Kind::DocumentCreated:
         adoptDocument(event.document);
@@ -237,48 +226,12 @@ void SearchSession::handle(const Event &event)
             readWhenDue();
         }
         break;
-    case Kind::LinksRead: {
-        if (event.readId != m_readId) {
-            break;
-        }
-        m_readId = 0;
-        std::optional<LinkSnapshot> snapshot = event.snapshot;
-        if (snapshot && !snapshot->document.isEmpty()) {
-            if (m_staleDocuments.contains(snapshot->document)) {
-                snapshot.reset();
-            } else {
-                adoptDocument(snapshot->document);
-            }
-        }
-        if (snapshot && snapshot->errorPage && m_titles.isEmpty() && !m_pageShown) {
-            // The engine shows its own page for a load that got no answer, sometimes without
-            // reporting the failure as the load's end.
-            m_lastLoad = LoadEnd{m_loadAddress, LoadEnd::Outcome::NoAnswer};
-            finish(Finish::Unreachable);
-            break;
-        }
-        const bool confirming = m_state == State::Confirming;
-        const QStringList before = m_titles;
-        takeTitles(snapshot);
-        if (isOver()) {
-            break;
-        }
-        if (confirming) {
-            if (m_titles != before) {
-                m_state = State::Settling;
-            } else {
-                judgeSettled(false);
-            }
-        }
-        if (!isOver()) {
-            if (m_readUrgent) {
-                requestRead();
-            } else {
-                readWhenDue();
-            }
+    case Kind::LinksRead:
+        if (event.readId == m_readId) {
+            m_readId = 0;
+            handleLinksRead(event.snapshot);
         }
         break;
-    }
     case Kind::VerificationFrame:
         m_verificationFrame = true;
         break;
@@ -289,20 +242,145 @@ void SearchSession::handle(const Event &event)
         handleAlarm();
         break;
     }
-    if (!isOver()) {
-        armAlarm();
+}
+
+bool SearchSession::isShown() const
+{
+    return m_state == State::Wall || m_state == State::WallLoading || m_state == State::WallSettling ||
+           m_state == State::WallConfirming;
+}
+
+bool SearchSession::isOpening() const
+{
+    return m_state == State::Navigating || m_state == State::Loading || m_state == State::WallLoading;
+}
+
+bool SearchSession::isSettling() const
+{
+    return m_state == State::Settling || m_state == State::WallSettling;
+}
+
+bool SearchSession::isConfirming() const
+{
+    return m_state == State::Confirming || m_state == State::WallConfirming;
+}
+
+void SearchSession::enter(State hiddenState)
+{
+    if (!isShown()) {
+        m_state = hiddenState;
+        return;
+    }
+    switch (hiddenState) {
+    case State::Navigating:
+    case State::Loading:
+        m_state = State::WallLoading;
+        break;
+    case State::Settling:
+        m_state = State::WallSettling;
+        break;
+    case State::Confirming:
+        m_state = State::WallConfirming;
+        break;
+    default:
+        m_state = hiddenState;
+        break;
     }
 }
 
-void SearchSession::beginLoad()
+void SearchSession::showPage(WallKind kind)
 {
-    // A document adopted while navigating is this load's own (the engine may report its start
-    // late); the page the start left had its documents made stale then.
-    if (m_state != State::Navigating) {
+    const bool wasShown = isShown();
+    m_state = State::Wall;
+    if (wasShown && kind == m_wallKind) {
+        return;
+    }
+    m_wallKind = kind;
+    if (!wasShown) {
+        m_browser.setPageShown(true);
+    }
+    report([this, kind] { emit wallDetected(kind); });
+}
+
+void SearchSession::hidePage()
+{
+    switch (m_state) {
+    case State::WallLoading:
+        m_state = State::Loading;
+        break;
+    case State::WallConfirming:
+        m_state = State::Confirming;
+        break;
+    default:
+        m_state = State::Settling;
+        break;
+    }
+    m_wallKind = WallKind::None;
+    m_browser.setPageShown(false);
+}
+
+void SearchSession::beginLoad(const LoadStart &start)
+{
+    const bool queried = start.navigation != 0 && !m_startReported;
+    m_startReported = m_startReported || start.navigation != 0;
+    m_loadOpen = true;
+    if (queried && (m_state == State::Settling || m_state == State::Confirming)) {
+        // The user's stop came first and counted this load as ended.
+        return;
+    }
+    // A document adopted since the query is the queried load's own; any other load leaves the page.
+    if (!queried) {
         leaveDocument();
     }
     dropReads();
+    if (isShown()) {
+        // The user's work took its time; the page it leads to gets the whole limit from its start.
+        m_openFrom = m_clock.now();
+        m_state = State::WallLoading;
+        return;
+    }
     m_state = State::Loading;
+    report([this] { emit loadBegan(); });
+}
+
+void SearchSession::handleLoadEnd(const LoadEnd &end)
+{
+    if (end.outcome == LoadEnd::Outcome::Succeeded || end.outcome == LoadEnd::Outcome::HttpError) {
+        m_pageAnswered = true;
+    }
+    const bool failed = end.outcome == LoadEnd::Outcome::NoAnswer && m_titles.isEmpty();
+    switch (m_state) {
+    case State::Loading:
+        m_lastLoad = end;
+        if (failed) {
+            finish(Finish::Unreachable);
+        } else {
+            endLoad();
+        }
+        break;
+    case State::WallLoading:
+        m_lastLoad = end;
+        if (failed) {
+            // The user sees the failure in the window and may try again there.
+            m_state = State::Wall;
+        } else {
+            endLoad();
+        }
+        break;
+    case State::Settling:
+    case State::Confirming:
+        // The engine's own word on a load the search counted as ended (the user's stop, the
+        // first titles): how it ended still decides whether the page was opened.
+        if (end.outcome != LoadEnd::Outcome::Stopped) {
+            m_lastLoad = end;
+            if (failed) {
+                finish(Finish::Unreachable);
+            }
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void SearchSession::leaveDocument()
@@ -327,7 +405,7 @@ void SearchSession::dropReads()
 void SearchSession::endLoad()
 {
     m_loadEndedAt = m_clock.now();
-    m_state = State::Settling;
+    enter(State::Settling);
     requestRead();
 }
 
@@ -335,9 +413,9 @@ void SearchSession::stopLoad()
 {
     // The user's word: a document still arriving is cut where it is.
     if (!m_documentParsed) {
-        m_browser.Stop();
+        m_browser.stop();
     }
-    m_lastLoad = LoadEnd{m_loadAddress, LoadEnd::Outcome::Stopped};
+    m_lastLoad = LoadEnd{m_navigation, m_pageAddress, LoadEnd::Outcome::Stopped};
     endLoad();
 }
 
@@ -353,6 +431,44 @@ void SearchSession::adoptDocument(const QString &document)
     m_documentParsed = false;
 }
 
+void SearchSession::handleLinksRead(std::optional<LinkSnapshot> snapshot)
+{
+    if (snapshot && !snapshot->document.isEmpty()) {
+        if (m_staleDocuments.contains(snapshot->document)) {
+            snapshot.reset();
+        } else {
+            adoptDocument(snapshot->document);
+        }
+    }
+    if (snapshot && snapshot->errorPage && m_titles.isEmpty() && !isShown()) {
+        // The engine shows its own page for a load that got no answer, sometimes without
+        // reporting the failure as the load's end.
+        m_lastLoad = LoadEnd{m_navigation, m_pageAddress, LoadEnd::Outcome::NoAnswer};
+        finish(Finish::Unreachable);
+        return;
+    }
+    const bool confirming = isConfirming();
+    const QStringList before = m_titles;
+    takeTitles(snapshot);
+    if (isOver()) {
+        return;
+    }
+    if (confirming) {
+        if (m_titles == before) {
+            judgeSettled(false);
+        } else if (isConfirming()) {
+            enter(State::Settling);
+        }
+    }
+    if (!isOver()) {
+        if (m_readUrgent) {
+            requestRead();
+        } else {
+            readWhenDue();
+        }
+    }
+}
+
 void SearchSession::requestRead()
 {
     if (m_readId != 0) {
@@ -366,7 +482,7 @@ void SearchSession::requestRead()
     m_readUrgent = false;
     m_readId = ++m_readCounter;
     m_lastReadAt = m_clock.now();
-    emit linksReadStarted();
+    report([this] { emit linksReadStarted(); });
     m_browser.readLinks(m_readId);
 }
 
@@ -389,19 +505,17 @@ void SearchSession::takeTitles(const std::optional<LinkSnapshot> &snapshot)
     }
     m_titles = titles;
     m_titlesChangedAt = m_clock.now();
-    emit DownloadComplete(m_titles);
+    report([this, titles] { emit titlesChanged(titles); });
     if (m_titles.isEmpty()) {
         return;
     }
-    if (m_pageShown) {
+    if (isShown()) {
         // The user's work is done; the time limits count from here.
-        m_pageShown = false;
         m_loadEndedAt = qMax(m_loadEndedAt, m_titlesChangedAt);
-        emit WallPassed();
+        hidePage();
+        report([this] { emit wallPassed(); });
     }
-    if (m_state == State::Wall) {
-        m_state = State::Settling;
-    } else if ((m_state == State::Loading || m_state == State::Navigating) && m_documentParsed) {
+    if ((m_state == State::Loading || m_state == State::Navigating) && m_documentParsed) {
         // The first titles of a parsed document end its load for the search: what still loads is
         // images and the page's own requests for more results, which an engine stop would cancel
         // too. They end when the finished search leaves the page.
@@ -417,12 +531,10 @@ void SearchSession::judgeSettled(bool atWatchLimit)
     }
     const WallKind kind = wallKindOf(m_pageAddress, m_searchAddress, m_verificationFrame);
     if (kind != WallKind::None) {
-        m_state = State::Wall;
-        m_pageShown = true;
-        emit WallDetected(kind);
+        showPage(kind);
         return;
     }
-    if (m_pageShown && !isOnHost(m_pageAddress, m_searchAddress) && !atWatchLimit) {
+    if (isShown() && !isOnHost(m_pageAddress, m_searchAddress) && !atWatchLimit) {
         // A step on another host (a second login step, a landing page): the user goes on there.
         m_state = State::Wall;
         return;
@@ -434,18 +546,18 @@ void SearchSession::judgeSettled(bool atWatchLimit)
 
 void SearchSession::finish(Finish how)
 {
+    const bool wasShown = isShown();
     m_state = State::Finished;
+    m_wallKind = WallKind::None;
     m_clock.clearAlarm();
     dropReads();
-    m_pageShown = false;
     leaveDocument();
-    emit Finished(how, int(m_titles.size()));
-    // A finished search leaves nothing running in the background.
-    try {
-        m_browser.Navigate(blankAddress());
-    } catch (...) {
-        // The blank page is never refused; if it were, the page's reports are ignored all the same.
+    if (wasShown) {
+        m_browser.setPageShown(false);
     }
+    report([this, how, count = int(m_titles.size())] { emit finished(how, count); });
+    // A finished search leaves nothing running in the background.
+    m_browser.leave();
 }
 
 qint64 SearchSession::settleAt() const
@@ -458,20 +570,20 @@ void SearchSession::handleAlarm()
     const qint64 now = m_clock.now();
     if (m_readId != 0 && now >= m_lastReadAt + ReadTimeoutMs) {
         // Some documents (plain text, a broken renderer) never answer a script: nothing to read.
-        handle({Event::Kind::LinksRead, {}, {}, {}, m_readId, std::nullopt});
+        m_readId = 0;
+        handleLinksRead(std::nullopt);
         return;
     }
-    const bool opening = m_state == State::Navigating || m_state == State::Loading;
-    if (opening && !m_pageShown && now >= m_openFrom + m_limits.openLimitMs) {
+    if ((m_state == State::Navigating || m_state == State::Loading) && now >= m_openFrom + m_limits.openLimitMs) {
         // A parsed document loads only images and the page's own requests for more results, which
         // an engine stop would cancel too: only the search's wait ends.
         if (!m_documentParsed) {
-            m_browser.Stop();
+            m_browser.stop();
         }
         if (m_answerBegun || m_pageAnswered || !m_titles.isEmpty()) {
             // A body that never ends, or a page that answered and then went on to load again:
             // settle on what it holds.
-            m_lastLoad = LoadEnd{m_loadAddress, LoadEnd::Outcome::Stopped};
+            m_lastLoad = LoadEnd{m_navigation, m_pageAddress, LoadEnd::Outcome::Stopped};
             m_loadEndedAt = now;
             m_state = State::Confirming;
             requestRead();
@@ -480,16 +592,14 @@ void SearchSession::handleAlarm()
         }
         return;
     }
-    if (m_state == State::Settling || m_state == State::Confirming) {
-        if (!m_pageShown && now >= m_loadEndedAt + m_limits.watchMs) {
-            judgeSettled(true);
-            return;
-        }
-        if (m_state == State::Settling && now >= settleAt()) {
-            m_state = State::Confirming;
-            requestRead();
-            return;
-        }
+    if ((m_state == State::Settling || m_state == State::Confirming) && now >= m_loadEndedAt + m_limits.watchMs) {
+        judgeSettled(true);
+        return;
+    }
+    if (isSettling() && now >= settleAt()) {
+        enter(State::Confirming);
+        requestRead();
+        return;
     }
     readWhenDue();
 }
@@ -498,13 +608,13 @@ void SearchSession::armAlarm()
 {
     qint64 at = -1;
     const auto consider = [&at](qint64 when) { at = at < 0 ? when : qMin(at, when); };
-    if ((m_state == State::Navigating || m_state == State::Loading) && !m_pageShown) {
+    if (m_state == State::Navigating || m_state == State::Loading) {
         consider(m_openFrom + m_limits.openLimitMs);
     }
-    if (m_state == State::Settling) {
+    if (isSettling()) {
         consider(settleAt());
     }
-    if ((m_state == State::Settling || m_state == State::Confirming) && !m_pageShown) {
+    if (m_state == State::Settling || m_state == State::Confirming) {
         consider(m_loadEndedAt + m_limits.watchMs);
     }
     if (m_readWanted && m_readId == 0) {

@@ -8,16 +8,22 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 /// The life of one search, from "查询" to its end, free of widgets and of the engine. The browser
 /// reports what happens; the search decides when the links are read, which titles to show, when a
-/// wall stands before the results, and when and how the search is finished. Once finished, nothing
-/// of that page is reported until the next start.
+/// wall stands before the results and the user must see the page, and when and how the search is
+/// finished. Once finished, nothing of that page is reported until the next start.
 ///
 /// Finished means settled: the load has ended (or was stopped) and the titles have not changed for
-/// SettleMs, or WatchMs after the load end at the latest. While the wall window shows the page, the
-/// user is at work there: only titles, or the page settling back on the search host without any,
-/// end the wait, and no time limit runs.
-class SearchSession final : public QObject, public BrowserEvents
+/// SettleMs, or WatchMs after the load end at the latest. While the user sees the page (the Wall
+/// states), he is at work there: only titles, or the page settling back on the search host without
+/// any, end the wait, and no time limit runs.
+///
+/// Reports go out once the state they come from is complete, so a receiver that calls back in
+/// finds the search consistent.
+class SearchSession final : public QObject, public PageEvents
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SearchSession)
@@ -25,11 +31,15 @@ class SearchSession final : public QObject, public BrowserEvents
 public:
     enum class State {
         Idle,       // no search yet
-        Navigating, // asked for; the engine has not begun the load
+        Navigating, // asked for; the browser has not begun the load
         Loading,    // the main document loads
         Settling,   // loaded or stopped; titles may still come
         Confirming, // quiet for long enough: one last read decides
-        Wall,       // the page stands on a wall; the wall window shows it
+        // The user sees the page, which stands on a wall:
+        Wall,           // waiting for the user's work
+        WallLoading,    // a load that work began (or a new query the window follows)
+        WallSettling,   // that load ended; quiet for SettleMs before the page is judged again
+        WallConfirming, // one last read before the judgement
         Finished,
     };
     Q_ENUM(State)
@@ -47,7 +57,8 @@ public:
     static constexpr qint64 SettleMs = 1500;
     // Settled at the latest this long after the load end.
     static constexpr qint64 WatchMs = 30000;
-    // A main document still loading this long after the start is stopped.
+    // A main document still loading this long after the query (or after the load that left a
+    // wall began) no longer holds the search.
     static constexpr qint64 OpenLimitMs = 30000;
     // A read of the links unanswered this long found no document.
     static constexpr qint64 ReadTimeoutMs = 3000;
@@ -61,13 +72,13 @@ public:
     };
 
     /// browser reports to this search from now on; clock measures its times.
-    SearchSession(BrowserControl &browser, SessionClock &clock, QObject *parent = nullptr);
+    SearchSession(SearchBrowser &browser, SessionClock &clock, QObject *parent = nullptr);
     ~SearchSession() override;
 
     void setLimits(const Limits &limits) { m_limits = limits; }
 
-    /// Starts over for searchAddress: the browser passes the blank page and loads the address.
-    /// A refusal of the browser propagates, and the search then stays as it was.
+    /// Starts over for searchAddress: the browser leaves its page and loads the address. A refusal
+    /// of the browser propagates, and the search then stays as it was.
     void start(const QString &searchAddress);
     /// The user wrote into the list: the main document's load ends here, unless the user is at work
     /// in the wall window. The engine is stopped only while the document itself still arrives:
@@ -77,14 +88,9 @@ public:
     void abandon();
 
     bool Busy() const;
-    State state() const { return m_state; }
-    /// The wall window shows the page.
-    bool isPageShown() const { return m_pageShown; }
-    /// The titles of the latest harvest.
-    QStringList titles() const { return m_titles; }
 
-    // BrowserEvents
-    void loadStarted(const QUrl &url) override;
+    // PageEvents
+    void loadStarted(const LoadStart &start) override;
     void loadEnded(const LoadEnd &end) override;
     void addressChanged(const QUrl &url) override;
     void documentCreated(const QString &document) override;
@@ -96,21 +102,20 @@ public:
     void newWindowRequested(bool *cancel) override;
 
 signals:
-    // A load of the search's page began while the page is hidden (the user at work in the wall
-    // window loads pages of his own).
-    void DownloadBegin();
+    // A load of the search's page began while the user does not see it.
+    void loadBegan();
     // The titles changed: the list shows these now.
-    void DownloadComplete(const QStringList &titles);
-    // The page settled without titles on a wall; the wall window shows it until the search ends
-    // or WallPassed.
-    void WallDetected(WallKind kind);
-    // The page left its wall with titles: the wall window gives the page back.
-    void WallPassed();
-    // The search is over; count titles were listed. The wall window, if open, gives the page back.
-    void Finished(SearchSession::Finish how, int count);
-    // The address of the page the main frame shows, once a load committed to it, while a search runs.
-    void AddressChanged(const QUrl &url);
-    void NewWindow2(bool *cancel);
+    void titlesChanged(const QStringList &titles);
+    // The page settled without titles on a wall: the user must see it, until wallPassed or the end.
+    void wallDetected(WallKind kind);
+    // The page left its wall with titles: the user no longer sees it.
+    void wallPassed();
+    // The search is over; count titles were listed. The user no longer sees the page.
+    void finished(SearchSession::Finish how, int count);
+    // The address of the page on screen, once a load committed to it, while a search runs.
+    void pageAddressChanged(const QUrl &url);
+    // The page asks for a new window; set *cancel to refuse it.
+    void windowRequested(bool *cancel);
     // A read of the links starts (for the benchmarks and tests).
     void linksReadStarted();
 
@@ -118,15 +123,29 @@ private:
     struct Event;
     // Every change of the search's state is made here.
     void handle(const Event &event);
+    void react(const Event &event);
+    // Queued reports go out when the outermost handle() is done.
+    template <typename Report> void report(Report report);
 
     bool isOver() const { return m_state == State::Idle || m_state == State::Finished; }
-    void beginLoad();
+    bool isShown() const;
+    bool isOpening() const;
+    bool isSettling() const;
+    bool isConfirming() const;
+    // The state of this phase for the present audience: hidden, or the user at the wall.
+    void enter(State hiddenState);
+    void showPage(WallKind kind);
+    void hidePage();
+
+    void beginLoad(const LoadStart &start);
+    void handleLoadEnd(const LoadEnd &end);
     // The current document is stale from now on; its per-document facts go with it.
     void leaveDocument();
     void dropReads();
     void endLoad();
     void stopLoad();
     void adoptDocument(const QString &document);
+    void handleLinksRead(std::optional<LinkSnapshot> snapshot);
     void requestRead();
     void readWhenDue();
     void takeTitles(const std::optional<LinkSnapshot> &snapshot);
@@ -136,34 +155,39 @@ private:
     void armAlarm();
     qint64 settleAt() const;
 
-    BrowserControl &m_browser;
+    SearchBrowser &m_browser;
     SessionClock &m_clock;
+    Limits m_limits;
 
     State m_state = State::Idle;
-    bool m_pageShown = false;
-    Limits m_limits;
+    int m_handleDepth = 0;
+    std::vector<std::function<void()>> m_reports;
+
     QUrl m_searchAddress;
-    // The page the main frame shows (committed), and the address the latest load began with.
+    // The page on screen (committed).
     QUrl m_pageAddress;
-    QUrl m_loadAddress;
-    // Where the page was when the search started: that page's late load end is not this search's.
-    QUrl m_leftAddress;
+    // The navigation this search asked for; 0 before the first.
+    quint64 m_navigation = 0;
+    // A load of this search's page began and has not ended.
+    bool m_loadOpen = false;
+    bool m_startReported = false;
     LoadEnd m_lastLoad;
 
     // The document of the search, by the id the page script gave it; documents left are stale.
     QString m_document;
     QSet<QString> m_staleDocuments;
     bool m_answerBegun = false;
-    // Some document of this search's page answered: a limit then settles rather than fails.
+    // Some load of this search's page was answered: a limit then settles rather than fails.
     bool m_pageAnswered = false;
     // The document is parsed: only images and the like still load, and the page's own requests.
     bool m_documentParsed = false;
     bool m_verificationFrame = false;
+    WallKind m_wallKind = WallKind::None;
 
     QStringList m_titles;
 
-    // The open limit counts from here: the query, or the latest load the user's work in the wall
-    // window began (the one that leaves the wall for the results).
+    // The open limit counts from here: the query, or the latest load begun while the user saw the
+    // page (the one that leaves the wall for the results).
     qint64 m_openFrom = 0;
     qint64 m_loadEndedAt = 0;
     qint64 m_titlesChangedAt = 0;

@@ -101,6 +101,7 @@ void TitleMemo::handleContentsChange()
         return;
     }
     m_indexValid = false;
+    emit edited();
     emit changed();
     emit linesChanged();
 }

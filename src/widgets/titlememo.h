@@ -44,6 +44,8 @@ public:
 signals:
     // Every append and every edit the user makes; never a clear.
     void changed();
+    // An edit of the user's alone.
+    void edited();
     // The lines changed in any way, a clear included.
     void linesChanged();
 

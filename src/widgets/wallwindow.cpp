@@ -1,6 +1,5 @@
 #include "wallwindow.h"
 
-#include "searchseams.h"
 #include "wallrules.h"
 
 #include <QCloseEvent>
@@ -27,8 +26,7 @@ QPixmap lockPixmap(bool closed, qreal devicePixelRatio)
 }
 } // namespace
 
-WallWindow::WallWindow(BrowserControl *browser, const QString &title, QWidget *owner)
-    : QWidget(owner, Qt::Window), m_browser(browser)
+WallWindow::WallWindow(const QString &title, QWidget *owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("WallWindow"));
     setWindowTitle(title);
@@ -40,11 +38,8 @@ WallWindow::WallWindow(BrowserControl *browser, const QString &title, QWidget *o
     layout->addWidget(createStrip());
 }
 
-WallWindow::~WallWindow()
-{
-    // The view belongs to the browser; it must not go with this window.
-    giveBack();
-}
+// The loan, a member, gives the view back before the window's children go.
+WallWindow::~WallWindow() = default;
 
 QWidget *WallWindow::createStrip()
 {
@@ -96,14 +91,13 @@ void WallWindow::setPageAddress(const QUrl &address)
                                                     : QStringLiteral("color: #b35900;"));
 }
 
-void WallWindow::showWall()
+void WallWindow::showWall(ViewLoan loan)
 {
-    if (!m_view && m_browser) {
-        m_view = m_browser->lendView();
+    if (!isShowingPage() && loan.view()) {
+        m_loan = std::move(loan);
         // The page takes all the height the strip leaves.
-        static_cast<QVBoxLayout *>(layout())->addWidget(m_view, 1);
-        m_view->show();
-        setPageAddress(m_browser->currentUrl());
+        static_cast<QVBoxLayout *>(layout())->addWidget(m_loan.view(), 1);
+        m_loan.view()->show();
     }
     if (!isVisible()) {
         if (QWidget *owner = parentWidget()) {
@@ -114,18 +108,15 @@ void WallWindow::showWall()
         show();
         raise();
         activateWindow();
-        if (m_view) {
-            m_view->setFocus();
+        if (QWidget *view = m_loan.view()) {
+            view->setFocus();
         }
     }
 }
 
 void WallWindow::giveBack()
 {
-    if (m_view && m_browser) {
-        m_browser->returnView();
-    }
-    m_view = nullptr;
+    m_loan.release();
     hide();
 }
 

@@ -1,31 +1,32 @@
 #pragma once
 
-#include <QPointer>
+#include "viewloan.h"
+
 #include <QUrl>
 #include <QWidget>
 
-class BrowserControl;
 class QLabel;
 
 // The window that shows the hidden page when it stands on a login or verification wall, so the
-// user can pass it. It borrows the browser's live page (same profile, so a login carries over),
-// says above it where the user is typing, and gives the page back when it goes: by itself once
-// the search no longer needs it, or closed by the user.
+// user can pass it. It borrows the browser's live view (same page and profile, so a login carries
+// over), says above it where the user is typing, and gives the view back when it goes: by itself
+// once the search no longer needs it, or closed by the user.
 class WallWindow final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WallWindow)
 
 public:
-    WallWindow(BrowserControl *browser, const QString &title, QWidget *owner);
+    WallWindow(const QString &title, QWidget *owner);
     ~WallWindow() override;
 
-    // Shows the page, centred over the owner when the window was not open.
-    void showWall();
+    // Shows the lent page, centred over the owner when the window was not open. A window already
+    // showing a page keeps its loan.
+    void showWall(ViewLoan loan);
     // Gives the page back and goes, without counting as the user's close.
     void giveBack();
-    bool isShowingPage() const { return !m_view.isNull(); }
-    // The page's address, for the strip above it.
+    bool isShowingPage() const { return m_loan.view() != nullptr; }
+    // The page's address, for the strip above it; kept while the window is hidden too.
     void setPageAddress(const QUrl &address);
 
 signals:
@@ -38,8 +39,7 @@ protected:
 private:
     QWidget *createStrip();
 
-    BrowserControl *m_browser;
-    QPointer<QWidget> m_view;
+    ViewLoan m_loan;
     QLabel *m_lockLabel = nullptr;
     QLabel *m_hostLabel = nullptr;
     QLabel *m_securityLabel = nullptr;

@@ -11,18 +11,26 @@
 #include <optional>
 
 // Records the commands it is given; answers nothing by itself.
-class FakeBrowser final : public BrowserControl
+class FakeBrowser final : public SearchBrowser
 {
 public:
-    void setEvents(BrowserEvents *receiver) override { events = receiver; }
-    void Navigate(const QString &address) override
+    void setEvents(PageEvents *receiver) override { events = receiver; }
+    void open(quint64 id, const QString &address) override
     {
+        navigation = id;
         navigations.append(address);
         if (onCommand) {
-            onCommand(address == QStringLiteral("about:blank") ? QStringLiteral("blank") : QStringLiteral("load"));
+            onCommand(QStringLiteral("open"));
         }
     }
-    void Stop() override
+    void leave() override
+    {
+        navigations.append(QStringLiteral("about:blank"));
+        if (onCommand) {
+            onCommand(QStringLiteral("blank"));
+        }
+    }
+    void stop() override
     {
         if (onCommand) {
             onCommand(QStringLiteral("stop"));
@@ -35,17 +43,20 @@ public:
             onCommand(QStringLiteral("read"));
         }
     }
-    QUrl currentUrl() const override { return {}; }
-    bool Silent() const override { return silent; }
-    void setSilent(bool value) override { silent = value; }
-    QWidget *lendView() override { return nullptr; }
-    void returnView() override {}
-    bool isViewLent() const override { return false; }
+    void setPageShown(bool shown) override
+    {
+        pageShown = shown;
+        if (onCommand) {
+            onCommand(shown ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        }
+    }
 
-    BrowserEvents *events = nullptr;
+    PageEvents *events = nullptr;
     QStringList navigations;
+    // The id of the latest navigation opened.
+    quint64 navigation = 0;
     quint64 pendingRead = 0;
-    bool silent = false;
+    bool pageShown = false;
     std::function<void(const QString &)> onCommand;
 };
 
