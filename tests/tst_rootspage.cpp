@@ -9,6 +9,7 @@
 #include "wordsplitter.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
@@ -48,6 +49,15 @@ struct RootsFixture
     TitleMemo *memo;
     RootsPage *page;
 };
+
+QStringList gojiTitles(int from, int count)
+{
+    QStringList titles;
+    for (int i = from; i < from + count; ++i) {
+        titles.append(QStringLiteral("宁夏中宁枸杞子 第%1号 特级 头茬 500g 免洗").arg(i));
+    }
+    return titles;
+}
 } // namespace
 
 class TestRootsPage : public SearchTestCase
@@ -61,6 +71,7 @@ private slots:
     void checksTheSellersTitle();
     void missingDictionary();
     void fiveThousandTitles();
+    void closingMidBuildDoesNotWaitForIt();
     void searchPageOfToday();
 };
 
@@ -170,13 +181,34 @@ void TestRootsPage::missingDictionary()
 void TestRootsPage::fiveThousandTitles()
 {
     RootsFixture roots;
-    QStringList titles;
-    for (int i = 0; i < 5000; ++i) {
-        titles.append(QStringLiteral("宁夏中宁枸杞子 第%1号 特级 头茬 500g 免洗").arg(i));
-    }
-    roots.append(titles);
+    roots.append(gojiTitles(0, 5000));
     KORVELA_WAIT(roots.summary().startsWith(QStringLiteral("共5000条标题")));
     QCOMPARE(roots.cell(0, RootTableModel::TitlesColumn), QStringLiteral("5000"));
+}
+
+void TestRootsPage::closingMidBuildDoesNotWaitForIt()
+{
+    constexpr int Titles = 20000;
+    RootsFixture roots;
+    KORVELA_WAIT(roots.summary().startsWith(QStringLiteral("共0条标题")));
+
+    // A whole build, timed on this machine as loaded as it is now: from the list's change to its table.
+    QElapsedTimer timer;
+    timer.start();
+    roots.append(gojiTitles(0, Titles));
+    KORVELA_WAIT(roots.page->table().titleCount == Titles);
+    const qint64 wholeMs = timer.elapsed();
+
+    // Twice the titles: once the update is due, their build runs, far from its end when the page goes.
+    roots.append(gojiTitles(Titles, Titles));
+    QTest::qWait(RootsPage::UpdateMs * 2);
+    timer.restart();
+    delete roots.page;
+    const qint64 closeMs = timer.elapsed();
+    QVERIFY2(
+        closeMs < wholeMs / 2,
+        qPrintable(
+            QStringLiteral("closing took %1 ms; a whole build of half the titles %2 ms").arg(closeMs).arg(wholeMs)));
 }
 
 void TestRootsPage::searchPageOfToday()

@@ -54,6 +54,8 @@ private slots:
     void joining();
     void countingAndOrder();
     void forbiddenWords();
+    void cancelledBuild_data();
+    void cancelledBuild();
     void marketplaceLength_data();
     void marketplaceLength();
     void titleCheck();
@@ -148,6 +150,46 @@ void TestRootTable::forbiddenWords()
              (QStringList{QStringLiteral("枸杞子 4 1"), QStringLiteral("最低价 1 1 !"), QStringLiteral("第一 1 2 !"),
                           QStringLiteral("100 1 3"), QStringLiteral("正品 1 3"), QStringLiteral("特级 1 4")}));
     QCOMPARE(table.forbiddenTitles, 3);
+}
+
+void TestRootTable::cancelledBuild_data()
+{
+    // The build asks between titles while splitting, joining and counting; 0: never yes, -1: yes at
+    // the last ask a whole build makes.
+    QTest::addColumn<int>("yesAtAsk");
+    QTest::newRow("never") << 0;
+    QTest::newRow("before the first title") << 1;
+    QTest::newRow("amid the splitting") << 3;
+    QTest::newRow("at the last ask") << -1;
+}
+
+void TestRootTable::cancelledBuild()
+{
+    QFETCH(int, yesAtAsk);
+    // 收 and 腰 join, so the joining takes passes too.
+    const QStringList titles{QStringLiteral("收/腰/连衣裙"), QStringLiteral("显瘦/收/腰"), QStringLiteral("收/腰/长裙"),
+                             QStringLiteral("最/低价/雪纺"), QStringLiteral("雪纺/长裙")};
+    int asks = 0;
+    int yesAt = 0;
+    const auto build = [&] {
+        asks = 0;
+        return buildRootTable(titles, slashSplit, Stop, Forbidden, {}, [&] { return ++asks == yesAt; });
+    };
+    QVERIFY(build());
+    const int wholeAsks = asks;
+    QVERIFY2(wholeAsks > titles.size() * 2, "asked between the titles of each step");
+
+    yesAt = yesAtAsk < 0 ? wholeAsks : yesAtAsk;
+    const std::optional<RootTable> table = build();
+    if (yesAt == 0) {
+        QVERIFY(table);
+        QCOMPARE(wordsOf(*table), wordsOf(buildRootTable(titles, slashSplit, Stop, Forbidden)));
+        QCOMPARE(table->titleCount, int(titles.size()));
+    } else {
+        // Stopped at the first yes, with no part of a table.
+        QVERIFY(!table);
+        QCOMPARE(asks, yesAt);
+    }
 }
 
 void TestRootTable::marketplaceLength_data()

@@ -57,6 +57,8 @@ RootsPage::RootsPage(TitleMemo *titles, const QString &dictionaryDir, QWidget *p
 
 RootsPage::~RootsPage()
 {
+    // A build under way stops at its next title instead of holding the window's close.
+    m_thread.requestInterruption();
     m_thread.quit();
     m_thread.wait();
     delete m_worker;
@@ -127,7 +129,8 @@ void RootsPage::startLoading()
     }
     m_dictionary = Dictionary::Loading;
     updateSummary();
-    QMetaObject::invokeMethod(m_worker, "load", Qt::QueuedConnection, Q_ARG(QString, m_dictionaryDir));
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, dir = m_dictionaryDir] { worker->load(dir); }, Qt::QueuedConnection);
 }
 
 const RootTable &RootsPage::table() const
@@ -165,8 +168,12 @@ void RootsPage::requestBuild()
     }
     m_buildWanted = false;
     m_buildInFlight = ++m_buildCounter;
-    QMetaObject::invokeMethod(m_worker, "build", Qt::QueuedConnection, Q_ARG(quint64, m_buildInFlight),
-                              Q_ARG(QStringList, titleLines(m_titles->lines())));
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, id = m_buildInFlight, titles = titleLines(m_titles->lines())] {
+            worker->build(id, titles);
+        },
+        Qt::QueuedConnection);
 }
 
 void RootsPage::handleBuilt(quint64 id, const RootTable &table)

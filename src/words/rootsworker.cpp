@@ -3,6 +3,8 @@
 #include "wordlists.h"
 #include "wordsplitter.h"
 
+#include <QThread>
+
 RootsWorker::RootsWorker(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<RootTable>();
@@ -23,8 +25,14 @@ void RootsWorker::build(quint64 id, const QStringList &titles)
     RootTable table;
     if (m_splitter) {
         const WordSplitter &splitter = *m_splitter;
-        table = buildRootTable(
-            titles, [&splitter](const QString &text) { return splitter.split(text); }, stopWords(), forbiddenWords());
+        // The owner interrupts the thread when it goes, and waits then for one title, not the whole list.
+        const std::optional<RootTable> whole = buildRootTable(
+            titles, [&splitter](const QString &text) { return splitter.split(text); }, stopWords(), forbiddenWords(),
+            {}, [] { return QThread::currentThread()->isInterruptionRequested(); });
+        if (!whole) {
+            return;
+        }
+        table = *whole;
     }
     emit built(id, table);
 }

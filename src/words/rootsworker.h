@@ -10,7 +10,7 @@ class WordSplitter;
 
 /// Builds root tables away from the window, on the thread it lives on: it owns the splitter, so
 /// the splitter is used by that one thread only. Loaded once, by load(); a build before the load
-/// answers an empty table.
+/// answers an empty table, and a build stopped by the thread's interruption answers nothing.
 class RootsWorker final : public QObject
 {
     Q_OBJECT
@@ -20,7 +20,6 @@ public:
     explicit RootsWorker(QObject *parent = nullptr);
     ~RootsWorker() override;
 
-public slots:
     /// Loads the dictionary in dictionaryDir with the product words; answers loaded().
     void load(const QString &dictionaryDir);
     /// Builds the table of titles; answers built() with the same id.

@@ -106,7 +106,10 @@ bool isWordPiece(const QString &piece, const QStringList &stopWords)
     return !stopWords.contains(trimmed);
 }
 
-QVector<QStringList> titleWords(const QVector<QStringList> &pieces, const QStringList &stopWords, const JoinRule &rule)
+namespace {
+// titleWords; none when cancelled between passes.
+std::optional<QVector<QStringList>> joinedTitleWords(const QVector<QStringList> &pieces, const QStringList &stopWords,
+                                                     const JoinRule &rule, const Cancelled &cancelled)
 {
     // Runs of neighbouring words; only neighbours within a run may be joined.
     QVector<QStringList> runs;
@@ -128,13 +131,25 @@ QVector<QStringList> titleWords(const QVector<QStringList> &pieces, const QStrin
         }
     }
     // Each pass may join a joined word again (吨+吨, then 吨吨+桶); a few passes reach every length.
-    for (int pass = 0; pass < rule.maxLength && joinOnce(runs, titleOfRun, rule); ++pass) {
+    for (int pass = 0; pass < rule.maxLength; ++pass) {
+        if (cancelled()) {
+            return std::nullopt;
+        }
+        if (!joinOnce(runs, titleOfRun, rule)) {
+            break;
+        }
     }
     QVector<QStringList> words(pieces.size());
     for (int r = 0; r < runs.size(); ++r) {
         words[titleOfRun.at(r)] += runs.at(r);
     }
     return words;
+}
+} // namespace
+
+QVector<QStringList> titleWords(const QVector<QStringList> &pieces, const QStringList &stopWords, const JoinRule &rule)
+{
+    return *joinedTitleWords(pieces, stopWords, rule, [] { return false; });
 }
 
 QStringList forbiddenWordsIn(const QString &text, const QStringList &forbiddenWords)
@@ -151,17 +166,34 @@ QStringList forbiddenWordsIn(const QString &text, const QStringList &forbiddenWo
 RootTable buildRootTable(const QStringList &titles, const Splitter &split, const QStringList &stopWords,
                          const QStringList &forbiddenWords, const JoinRule &rule)
 {
+    return *buildRootTable(titles, split, stopWords, forbiddenWords, rule, [] { return false; });
+}
+
+std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitter &split, const QStringList &stopWords,
+                                        const QStringList &forbiddenWords, const JoinRule &rule,
+                                        const Cancelled &cancelled)
+{
     QVector<QStringList> pieces;
     pieces.reserve(titles.size());
     for (const QString &title : titles) {
+        if (cancelled()) {
+            return std::nullopt;
+        }
         pieces.append(split(title));
     }
-    const QVector<QStringList> words = titleWords(pieces, stopWords, rule);
+    const std::optional<QVector<QStringList>> joined = joinedTitleWords(pieces, stopWords, rule, cancelled);
+    if (!joined) {
+        return std::nullopt;
+    }
+    const QVector<QStringList> &words = *joined;
 
     RootTable table;
     table.titleCount = int(titles.size());
     QHash<QString, int> rowOf;
     for (int t = 0; t < words.size(); ++t) {
+        if (cancelled()) {
+            return std::nullopt;
+        }
         QSet<QString> seen;
         for (const QString &word : words.at(t)) {
             const QString key = word.toCaseFolded();

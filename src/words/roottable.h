@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 /// One root word of the titles.
 struct Root
@@ -37,6 +38,8 @@ struct JoinRule
 };
 
 using Splitter = std::function<QStringList(const QString &text)>;
+// Whether a build is to stop; asked between titles and between joining passes.
+using Cancelled = std::function<bool()>;
 
 /// True when piece is a word of a title: not punctuation, brackets or spaces, not a stop word,
 /// not a lone digit.
@@ -50,6 +53,11 @@ QVector<QStringList> titleWords(const QVector<QStringList> &pieces, const QStrin
 /// The table of titles, split by split. Latin words are counted without regard to case.
 RootTable buildRootTable(const QStringList &titles, const Splitter &split, const QStringList &stopWords,
                          const QStringList &forbiddenWords, const JoinRule &rule = {});
+/// The same, asking cancelled between titles: none once it answers true, so a stopped build is never
+/// taken for the table of all titles.
+std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitter &split, const QStringList &stopWords,
+                                        const QStringList &forbiddenWords, const JoinRule &rule,
+                                        const Cancelled &cancelled);
 
 /// The forbidden words text holds, in the list's order (Latin letters compared without case).
 QStringList forbiddenWordsIn(const QString &text, const QStringList &forbiddenWords);
