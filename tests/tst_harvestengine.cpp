@@ -1,5 +1,5 @@
 // The title harvest through the real engine: the rules on a fixture page, the status texts, and
-// everything that may happen while a walk hands control to the event loop.
+// what may happen while a harvest's titles are still reaching the list.
 #include "fixturepages.h"
 #include "testsupport.h"
 #include "titlerules.h"
@@ -81,12 +81,12 @@ private slots:
     void queryRightAfterFinishReachesServer();
     void listOutlastsTheStoppedLoad();
 
-    void midWalk_data();
-    void midWalk();
-    void linksRemovedDuringTheWalk();
+    void midHarvest_data();
+    void midHarvest();
+    void linksRemovedDuringTheHarvest();
 
 private:
-    // Runs action, queued, once the list holds `lines` lines during a walk.
+    // Runs action, queued, once the list holds `lines` lines during a harvest.
     void atLine(int lines, std::function<void()> action);
 };
 
@@ -264,13 +264,13 @@ void TestHarvestEngine::listOutlastsTheStoppedLoad()
     }
 }
 
-void TestHarvestEngine::midWalk_data()
+void TestHarvestEngine::midHarvest_data()
 {
     QTest::addColumn<QString>("event");
     QTest::newRow("query clicked") << QStringLiteral("query");
 }
 
-void TestHarvestEngine::midWalk()
+void TestHarvestEngine::midHarvest()
 {
     QFETCH(QString, event);
     constexpr int Distinct = 400;
@@ -294,15 +294,15 @@ void TestHarvestEngine::midWalk()
     QCOMPARE(lines.size(), Distinct);
     QVERIFY(notices.size() >= 2);
     if (event == u"query") {
-        // The walk interrupted by the new query must not stop the new load with an old title.
+        // The harvest interrupted by the new query must not stop the new load with an old title.
         QCOMPARE(server().requests().count(server().requests().constFirst()), 2);
     }
 }
 
-void TestHarvestEngine::linksRemovedDuringTheWalk()
+void TestHarvestEngine::linksRemovedDuringTheHarvest()
 {
-    // The page empties itself shortly after it is parsed, while the first walk still runs. That
-    // walk reads the snapshot it started with; the removal brings a notice of its own, whose
+    // The page empties itself shortly after it is parsed, while the first harvest still fills the
+    // list. That harvest lists the snapshot it read; the removal brings a notice of its own, whose
     // harvest leaves the list as the page now is: empty.
     server().setPage("/search", itemLinksPage(1500, 1500,
                                               "<script>document.addEventListener('DOMContentLoaded', function () {"

@@ -58,7 +58,7 @@ void TestSearch::activityWhileLoadingAndTypingStops()
     server().setPage("/search", slow);
 
     window().search(QStringLiteral("tea"));
-    // Busy from the query on, before the engine reports the load: a walk ending now must not say "done".
+    // Busy from the query on, before the engine reports the load: a harvest ending now must not say "done".
     QVERIFY(window().session->Busy());
     KORVELA_WAIT_COMPARE(window().activity(), processingText());
     KORVELA_WAIT(server().requests().size() == 1);

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-// Every failure of the browser adapter: no document, a link index out of range, a refused address.
+// The browser adapter's one failure: an address it refuses to navigate to (not http, https or about:blank).
 class BrowserError : public std::runtime_error
 {
 public:
