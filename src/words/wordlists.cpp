@@ -1,6 +1,9 @@
 #include "wordlists.h"
 
 #include <QFile>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcWords, "korvela.words", QtWarningMsg)
 
 namespace {
 // One word a line; blank lines and lines beginning with # are left out.
@@ -8,6 +11,8 @@ QStringList wordListResource(const QString &name)
 {
     QFile file(QStringLiteral(":/words/") + name);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        // Left silent, a list missing from the resources shows only as words no longer marked or left out.
+        qCWarning(lcWords) << "word list missing:" << file.fileName();
         return {};
     }
     QStringList words;
