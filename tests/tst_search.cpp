@@ -15,6 +15,7 @@ class TestSearch : public SearchTestCase
 private slots:
     void queryAddress_data();
     void queryAddress();
+    void requestHeadersOfABrowser();
     void activityWhileLoadingAndTypingStops();
     void totalGoesWithTheListAtTheNextQuery();
     void windowsAndDialogsRefused();
@@ -48,6 +49,21 @@ void TestSearch::queryAddress()
     KORVELA_WAIT(!server().requests().isEmpty());
     QCOMPARE(server().requests().constFirst(),
              "/search?initiative_id=staobaoz_&js=1&style=list&q=" + query + "&stats_click=search_radio_all%3A1");
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
+}
+
+void TestSearch::requestHeadersOfABrowser()
+{
+    server().setPage("/search", "<html><body>nothing here</body></html>");
+
+    window().search(QStringLiteral("枸杞子"));
+
+    KORVELA_WAIT(!server().fullRequests().isEmpty());
+    const LoopbackServer::Request request = server().fullRequests().constFirst();
+    QVERIFY2(request.target.startsWith("/search?"), request.target.constData());
+    QCOMPARE(request.header("Accept-Language"), QByteArray("zh-CN,zh;q=0.9"));
+    const QByteArray agent = request.header("User-Agent");
+    QVERIFY2(agent.contains(" Chrome/") && !agent.contains("QtWebEngine") && !agent.contains("  "), agent.constData());
     KORVELA_WAIT_COMPARE(window().activity(), finishedText());
 }
 

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLayout>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
@@ -23,6 +24,13 @@ Q_LOGGING_CATEGORY(lcBrowser, "korvela.browser", QtWarningMsg)
 namespace {
 // net::ERR_ABORTED: the load gave way to another navigation or a stop.
 constexpr int AbortedError = -3;
+
+// The Chrome version the engine carries stays: sites choose what they serve by it.
+QString withoutEngineToken(const QString &userAgent)
+{
+    static const QRegularExpression token(QStringLiteral("QtWebEngine/\\S*"));
+    return QString(userAgent).remove(token).simplified();
+}
 
 bool isBlank(const QUrl &url)
 {
@@ -83,6 +91,9 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setSpellCheckEnabled(false);
+    // A request with no language, or one that names Qt, stands out from every person's browser.
+    m_profile->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh;q=0.9"));
+    m_profile->setHttpUserAgent(withoutEngineToken(m_profile->httpUserAgent()));
     connect(m_profile.get(), &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest *download) { download->cancel(); });
 
