@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -58,6 +59,21 @@ QStringList gojiTitles(int from, int count)
     }
     return titles;
 }
+
+// Whether the widget, as drawn, holds red text.
+bool drawnRed(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.red() > 150 && colour.green() < 90 && colour.blue() < 90) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 } // namespace
 
 class TestRootsPage : public SearchTestCase
@@ -69,6 +85,8 @@ private slots:
     void sortsByAClickedHeader();
     void copiesRows();
     void checksTheSellersTitle();
+    void titleCheckLine_data();
+    void titleCheckLine();
     void missingDictionary();
     void fiveThousandTitles();
     void closingMidBuildDoesNotWaitForIt();
@@ -166,6 +184,55 @@ void TestRootsPage::checksTheSellersTitle()
     QVERIFY2(check->text().startsWith(QStringLiteral("17/60  违禁: 最  含: ")), qPrintable(check->text()));
     QVERIFY(check->text().contains(QStringLiteral("连衣裙")));
     QVERIFY(check->text().section(QStringLiteral("缺: "), 1).contains(QStringLiteral("收腰")));
+}
+
+void TestRootsPage::titleCheckLine_data()
+{
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("red");
+
+    // The marketplace counts a Chinese character 2: 30 of them fill the 60.
+    const QString thirty = QString(30, u'枸');
+    const QString thirtyOne = QString(31, u'枸');
+    const QString forbidden = QStringLiteral("最美连衣裙");
+    QTest::newRow("empty") << QStringList{QString()} << QStringLiteral("0/60") << false;
+    QTest::newRow("letters and digits count 1")
+        << QStringList{QStringLiteral("ins 2024")} << QStringLiteral("8/60") << false;
+    QTest::newRow("thirty Chinese characters") << QStringList{thirty} << QStringLiteral("60/60") << false;
+    QTest::newRow("thirty-one Chinese characters") << QStringList{thirtyOne} << QStringLiteral("62/60 超长") << true;
+    QTest::newRow("forbidden word") << QStringList{forbidden} << QStringLiteral("10/60  违禁: 最") << true;
+    QTest::newRow("cleared after too long") << QStringList{thirtyOne, QString()} << QStringLiteral("0/60") << false;
+    QTest::newRow("cleared after a forbidden word")
+        << QStringList{forbidden, QString()} << QStringLiteral("0/60") << false;
+    QTest::newRow("shortened after too long") << QStringList{thirtyOne, thirty} << QStringLiteral("60/60") << false;
+}
+
+void TestRootsPage::titleCheckLine()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QString, result);
+    QFETCH(bool, red);
+    RootsFixture roots;
+    auto *myTitle = roots.page->findChild<QLineEdit *>(QStringLiteral("myTitleLineEdit"));
+    auto *check = roots.page->findChild<QLabel *>(QStringLiteral("titleCheckLabel"));
+    QVERIFY(QTest::qWaitForWindowExposed(&roots.host));
+    myTitle->setFocus();
+
+    for (const QString &edit : edits) {
+        QTest::keyClick(myTitle, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(myTitle, Qt::Key_Backspace);
+        // Chinese comes through the input method, in one commit per word.
+        QInputMethodEvent typed;
+        typed.setCommitString(edit);
+        QApplication::sendEvent(myTitle, &typed);
+    }
+
+    QCOMPARE(myTitle->text(), edits.constLast());
+    QCOMPARE(check->text(), result);
+    QCOMPARE(drawnRed(check), red);
+    // A screen reader hears the result, not only the line's name.
+    QCOMPARE(check->accessibleName(), QStringLiteral("标题检查：") + result);
 }
 
 void TestRootsPage::missingDictionary()

@@ -113,7 +113,6 @@ void RootsPage::createWidgets()
 
     m_check = new QLabel(this);
     m_check->setObjectName(QStringLiteral("titleCheckLabel"));
-    m_check->setAccessibleName(QCoreApplication::translate("RootsPage", "标题检查"));
     m_check->setWordWrap(true);
     m_check->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_check);
@@ -219,14 +218,17 @@ void RootsPage::updateSummary()
 void RootsPage::updateTitleCheck()
 {
     const QString title = m_myTitle->text();
+    bool faulty = false;
     if (title.isEmpty()) {
         m_check->setText(QStringLiteral("0/%1").arg(TitleLengthLimit));
-        return;
+    } else {
+        const TitleCheck check = checkTitle(title, m_model->table(), forbiddenWords());
+        m_check->setText(titleCheckText(check));
+        faulty = check.length > TitleLengthLimit || !check.forbidden.isEmpty();
     }
-    const TitleCheck check = checkTitle(title, m_model->table(), forbiddenWords());
-    m_check->setText(titleCheckText(check));
-    m_check->setStyleSheet(
-        check.length > TitleLengthLimit || !check.forbidden.isEmpty() ? QStringLiteral("color: #c00000;") : QString());
+    m_check->setStyleSheet(faulty ? QStringLiteral("color: #c00000;") : QString());
+    // The red is for the eye; a screen reader says the name, so the result goes into it.
+    m_check->setAccessibleName(QCoreApplication::translate("RootsPage", "标题检查：%1").arg(m_check->text()));
 }
 
 QString RootsPage::rowsAsText(const QList<int> &rows, bool withHeader) const
