@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary root and builds the Debian package; checks what a desktop
-# and apt need of them.
+# and apt need of them. Arguments: the build folder and the project's version.
 set -euo pipefail
 build=$1
+version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -12,6 +13,10 @@ test -x "$root/bin/korvela"
 desktop-file-validate "$root/share/applications/example.korvela.Korvela.desktop"
 appstreamcli validate --no-net "$root/share/metainfo/example.korvela.Korvela.metainfo.xml"
 file "$root/share/icons/hicolor/32x32/apps/korvela.png" | grep -q '32 x 32'
+# The metainfo keeps its own release list; its newest release is the version this build carries.
+newest=$(grep -o '<release [^>]*>' "$root/share/metainfo/example.korvela.Korvela.metainfo.xml" |
+    sed -n 's/.* version="\([^"]*\)".*/\1/p' | sort -V | tail -n 1)
+[ "$newest" = "$version" ] || { echo "metainfo's newest release is '$newest', the project's version $version" >&2; exit 1; }
 
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null)
 deb=$(ls "$work"/deb/korvela_*.deb)

@@ -9,6 +9,7 @@
 #include "statusbar.h"
 #include "titlememo.h"
 #include "titlerules.h"
+#include "version.h"
 #include "wallwindow.h"
 #include "webbrowser.h"
 
@@ -180,7 +181,7 @@ void TForm1::createBottomRow()
 {
     Button1 = createButton(QStringLiteral("Button1"), QStringLiteral("退出"), this, QRect(504, 516, 75, 25));
 
-    Edit_SoftVer = new QLineEdit(QStringLiteral("1.0.20140401"), this);
+    Edit_SoftVer = new QLineEdit(QString::fromLatin1(KorvelaVersion), this);
     Edit_SoftVer->setObjectName(QStringLiteral("Edit_SoftVer"));
     Edit_SoftVer->setGeometry(317, 82, 121, 27);
     Edit_SoftVer->setFocusPolicy(Qt::NoFocus);
