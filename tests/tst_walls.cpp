@@ -7,7 +7,10 @@
 #include "wallwindow.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -52,6 +55,21 @@ document.getElementById('next').addEventListener('click', function () { location
            target + R"('; });
 </script></body></html>)";
 }
+
+// Stands for an installed translation of Qt: the engine's before-unload question in other words.
+class LeaveQuestionTranslator final : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QWebEnginePage") == 0 &&
+            QByteArrayView(sourceText).startsWith("Are you sure you want to leave this page?")) {
+            return QStringLiteral("确定要离开此页面吗？您所做的更改可能不会保存。");
+        }
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
 } // namespace
 
 class TestWalls : public SearchTestCase
@@ -66,6 +84,8 @@ private slots:
     void closingTheWallFirst_data();
     void closingTheWallFirst();
     void touchedWallPageOpensNothingNorHoldsTheNextQuery();
+    void leaveQuestionInAnyLanguage_data();
+    void leaveQuestionInAnyLanguage();
     void newQueryWhileTheWallIsOpen();
     void loginPassedAfterTheOpenLimitThenResultsStreamIn();
     void stepsInTheWallWindow_data();
@@ -218,6 +238,55 @@ void TestWalls::touchedWallPageOpensNothingNorHoldsTheNextQuery()
     window().search(QStringLiteral("枸杞子 特级"));
     KORVELA_WAIT(!server().requests().isEmpty());
     QVERIFY(waitForWall(WallKind::Login));
+}
+
+void TestWalls::leaveQuestionInAnyLanguage_data()
+{
+    QTest::addColumn<bool>("translated");
+    QTest::addColumn<bool>("wallOpen");
+    QTest::newRow("translated, wall window open") << true << true;
+    QTest::newRow("translated, wall window closed") << true << false;
+    QTest::newRow("untranslated, wall window closed") << false << false;
+}
+
+void TestWalls::leaveQuestionInAnyLanguage()
+{
+    QFETCH(bool, translated);
+    QFETCH(bool, wallOpen);
+    LeaveQuestionTranslator translator;
+    if (translated) {
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    // A question put to the user would wait for an answer; it is turned down and counted instead.
+    QStringList questions;
+    QTimer questionWatch;
+    connect(&questionWatch, &QTimer::timeout, this, [&questions] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            questions.append(modal->windowTitle());
+            modal->close();
+        }
+    });
+    questionWatch.start(50);
+
+    serveSearchSite(server(), m_loginServer.get(), WallFixture::Login, sampleCards());
+    window().search(QStringLiteral("枸杞子"));
+    WallWindow *wall = waitForWall(WallKind::Login);
+    QVERIFY(wall);
+    QSignalSpy newWindows(window().session, &SearchSession::windowRequested);
+    // Touched, the login page asks before it is left.
+    clickPage(wall, 0.75);
+    KORVELA_WAIT_COMPARE(newWindows.size(), 1);
+    if (!wallOpen) {
+        QVERIFY(wall->close());
+        KORVELA_WAIT_COMPARE(window().activity(), unfinishedText());
+    }
+
+    server().clearRequests();
+    window().search(QStringLiteral("枸杞子 特级"));
+    KORVELA_WAIT(!server().requests().isEmpty());
+    QVERIFY(waitForWall(WallKind::Login));
+    QVERIFY2(questions.isEmpty(), qPrintable(questions.join(u'\n')));
 }
 
 void TestWalls::newQueryWhileTheWallIsOpen()

@@ -3,6 +3,7 @@
 #include "wallrules.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QWebEngineFullScreenRequest>
@@ -15,9 +16,13 @@ Q_LOGGING_CATEGORY(lcPage, "korvela.browser.page", QtWarningMsg)
 namespace {
 const QString WatchScriptName = QStringLiteral("korvela-watch");
 
-// The engine asks before-unload questions through the confirm hook, with this text.
-const QString BeforeUnloadQuestion =
-    QStringLiteral("Are you sure you want to leave this page? Changes that you made may not be saved.");
+// Qt asks the engine's before-unload question through the confirm hook, in words translated by
+// the translators installed when it asks: so they are looked up at each question, never kept.
+QString beforeUnloadQuestion()
+{
+    return QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
 
 QString newToken()
 {
@@ -192,7 +197,7 @@ bool WebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
     // The engine asks its question before leaving through this hook too, in words a page can copy.
     // A leaving of the program's own, or of the user's in the wall window, is never held up.
-    if (msg == BeforeUnloadQuestion && (m_programLeaving || m_shownToUser)) {
+    if ((m_programLeaving || m_shownToUser) && msg == beforeUnloadQuestion()) {
         return true;
     }
     if (!dialogsShown()) {
