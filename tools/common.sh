@@ -30,7 +30,41 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# Run as root through sudo, the scripts hand the build folder back to the user who ran sudo on the
+# way out, whatever the outcome, so that user's later runs without sudo can build and test in it.
+# Root without sudo (CI) keeps what it made.
+hand_back_build() {
+    if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_UID:-}" ] && [ -n "${SUDO_GID:-}" ] && [ -e "$BUILD" ]; then
+        chown -R "$SUDO_UID:$SUDO_GID" "$BUILD"
+    fi
+}
+trap hand_back_build EXIT
+
+# A build folder holding what this user cannot write (left by an earlier run as root) would fail
+# deep in cmake, ninja or ctest; say what mends it instead.
+check_build_writable() {
+    [ "$(id -u)" -eq 0 ] && return 0
+    local blocked owner dir
+    if [ -e "$BUILD" ]; then
+        blocked=$(find "$BUILD" ! -writable -print -quit 2>/dev/null || true)
+        [ -z "$blocked" ] && return 0
+        owner=$(stat -c %U "$blocked")
+        echo "The build folder $BUILD holds files you cannot write ($blocked belongs to $owner)." >&2
+        echo "Make them yours, then run this again:" >&2
+        echo "    sudo chown -R $(id -un):$(id -gn) $(printf %q "$BUILD")" >&2
+        exit 1
+    fi
+    dir=$(dirname "$BUILD")
+    while [ ! -e "$dir" ]; do dir=$(dirname "$dir"); done
+    if [ ! -w "$dir" ]; then
+        echo "The build folder $BUILD cannot be made: $dir is not writable for you." >&2
+        echo "Choose one of your own, e.g.: KORVELA_BUILD_DIR=\$HOME/korvela-build $0" >&2
+        exit 1
+    fi
+}
+
 build_all() {
+    check_build_writable
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$BUILD" --parallel "$(nproc)"
 }
