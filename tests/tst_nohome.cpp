@@ -65,9 +65,12 @@ private:
 void TestNoHome::searchAndCloseWriteNothing()
 {
     LoopbackServer server;
-    server.setPage("/search", "<html><body><a href='/item.htm?id=1'>Goji berries 500 g, dried</a>"
-                              "<script>document.cookie = 'seen=1; max-age=99999'; localStorage.setItem('k', 'v');"
-                              "</script></body></html>");
+    server.setPage(
+        "/search",
+        "<html><body><a href='/item.htm?id=1'>Goji berries 500 g, dried</a>"
+        "<script>document.cookie = 'seen=1; max-age=99999'; document.cookie = 'unb=2200012345; max-age=99999';"
+        "localStorage.setItem('k', 'v');"
+        "</script></body></html>");
     {
         SearchWindow window(server.host());
         window.search(QStringLiteral("枸杞子"));

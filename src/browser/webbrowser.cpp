@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -96,6 +97,18 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
     m_profile->setHttpUserAgent(withoutEngineToken(m_profile->httpUserAgent()));
     connect(m_profile.get(), &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest *download) { download->cancel(); });
+    // The program keeps a login itself, at the user's request; the profile writes nothing.
+    QWebEngineCookieStore *cookies = m_profile->cookieStore();
+    connect(cookies, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie &cookie) {
+        if (m_cookieEvents) {
+            m_cookieEvents->cookieAdded(cookie);
+        }
+    });
+    connect(cookies, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie &cookie) {
+        if (m_cookieEvents) {
+            m_cookieEvents->cookieRemoved(cookie);
+        }
+    });
 
     m_page = std::make_unique<WebPage>(m_profile.get());
     m_view = new QWebEngineView(this);
@@ -153,6 +166,8 @@ WebBrowser::~WebBrowser()
 {
     // The page answers its pending script calls as it goes; none of those answers may reach anyone.
     m_events = nullptr;
+    m_cookieEvents = nullptr;
+    m_profile->cookieStore()->disconnect(this);
     m_page->disconnect(this);
     // The view goes before its page, also when it is lent.
     delete m_view;
@@ -356,6 +371,28 @@ void WebBrowser::setViewInput(bool enabled)
     for (QWidget *child : children) {
         child->setFocusPolicy(policy);
     }
+}
+
+void WebBrowser::setCookieEvents(CookieEvents *events)
+{
+    m_cookieEvents = events;
+}
+
+void WebBrowser::putCookie(const QNetworkCookie &cookie)
+{
+    // The site the cookie is for: its domain, or its host for a host-only cookie.
+    QString host = cookie.domain();
+    if (host.startsWith(u'.')) {
+        host.remove(0, 1);
+    }
+    const QUrl origin(
+        QStringLiteral("%1://%2/").arg(cookie.isSecure() ? QStringLiteral("https") : QStringLiteral("http"), host));
+    m_profile->cookieStore()->setCookie(cookie, origin);
+}
+
+void WebBrowser::deleteAllCookies()
+{
+    m_profile->cookieStore()->deleteAllCookies();
 }
 
 bool WebBrowser::Silent() const

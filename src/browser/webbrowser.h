@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logincookies.h"
 #include "searchseams.h"
 #include "viewloan.h"
 
@@ -27,7 +28,7 @@ class WebPage;
 //
 // Link reads answer with one snapshot of the document's links, taken by one script call. A script
 // in the isolated world reports when a document is created and parsed, and when its links change.
-class WebBrowser final : public QWidget, public SearchBrowser, public PageViewLender
+class WebBrowser final : public QWidget, public SearchBrowser, public PageViewLender, public BrowserCookies
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WebBrowser)
@@ -49,6 +50,11 @@ public:
 
     // PageViewLender
     ViewLoan lendView() override;
+
+    // BrowserCookies
+    void setCookieEvents(CookieEvents *events) override;
+    void putCookie(const QNetworkCookie &cookie) override;
+    void deleteAllCookies() override;
     bool isViewLent() const { return m_viewLent; }
 
     // While silent the page shows no dialog; a page shown to the user shows them all the same.
@@ -85,6 +91,7 @@ private:
 
     // Cleared first as the browser goes, so answers the engine gives while it goes reach nobody.
     PageEvents *m_events = nullptr;
+    CookieEvents *m_cookieEvents = nullptr;
 
     // The page before its profile; the view (a child widget, wherever it is lent) goes first.
     std::unique_ptr<QWebEngineProfile> m_profile;

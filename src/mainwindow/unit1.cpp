@@ -1,9 +1,11 @@
 #include "unit1.h"
 
 #include "failurereport.h"
+#include "loginkeeper.h"
 #include "outboundaddress.h"
 #include "outboundlinks.h"
 #include "product.h"
+#include "rememberloginbox.h"
 #include "rootspage.h"
 #include "searchdriver.h"
 #include "statusbar.h"
@@ -62,15 +64,20 @@ TForm1::TForm1(const QString &searchHost, QWidget *parent, const QString &dictio
     m_clock = std::make_unique<SteadyClock>();
     m_search = new SearchSession(*WebBrowser1, *m_clock, this);
     m_search->setObjectName(QStringLiteral("search"));
+    m_loginKeeper = new LoginKeeper(*WebBrowser1, LoginKeeper::defaultFolder(), this);
     createTabOrder();
     createConnections();
     FormCreate();
+    // A kept login is in the browser before the first search.
+    m_loginKeeper->restore();
+    showLoginState();
 }
 
 TForm1::~TForm1()
 {
-    // The search goes before its clock, and before the browser it listens to.
+    // The search goes before its clock, and both it and the keeper before the browser they follow.
     delete m_search;
+    delete m_loginKeeper;
 }
 
 void TForm1::createWidgets(const QString &dictionaryDir)
@@ -175,6 +182,20 @@ void TForm1::createAboutPage()
     Label1->setGeometry(144, 128, 296, 19);
     Label1->setFixedWidth(296);
     Label1->setAccessibleName(Label1->text());
+    createLoginControls();
+}
+
+void TForm1::createLoginControls()
+{
+    // Under the maker's line: the one place a seller who logged in once finds the kept login.
+    m_rememberLogin = new RememberLoginBox(TabSheet2);
+    m_rememberLogin->setObjectName(QStringLiteral("rememberLoginBox"));
+    m_rememberLogin->setGeometry(144, 200, 296, 44);
+    m_loginState = new QLabel(TabSheet2);
+    m_loginState->setObjectName(QStringLiteral("loginStateLabel"));
+    m_loginState->setGeometry(144, 250, 120, 25);
+    m_logOut = createButton(QStringLiteral("logOutButton"), QStringLiteral("退出登录并清除"), TabSheet2,
+                            QRect(270, 250, 130, 25));
 }
 
 void TForm1::createBottomRow()
@@ -225,6 +246,11 @@ void TForm1::createConnections()
     connect(search, &SearchSession::pageAddressChanged, m_wallWindow, &WallWindow::setPageAddress);
     // At once: nothing the page reports after the close may open the window again.
     connect(m_wallWindow, &WallWindow::closedByUser, search, &SearchSession::abandon);
+    connect(m_loginKeeper, &LoginKeeper::changed, this, &TForm1::showLoginState);
+    for (RememberLoginBox *box : {m_rememberLogin, m_wallWindow->rememberLoginBox()}) {
+        connect(box, &RememberLoginBox::toggledByUser, m_loginKeeper, &LoginKeeper::setKept);
+    }
+    connect(m_logOut, &QPushButton::clicked, m_loginKeeper, &LoginKeeper::logOutAndClear);
 }
 
 void TForm1::FormCreate()
@@ -272,6 +298,7 @@ void TForm1::Button3Click()
 {
     try {
         runQuery(*m_search, *Memo1, *StatusBar1, m_searchHost, Edit_Key->text());
+        m_loginKeeper->setSearchRunning(true);
     } catch (...) {
         // The query fails silently; the user sees only what had already happened.
     }
@@ -327,6 +354,24 @@ void TForm1::WebBrowser1SearchFinished(SearchSession::Finish how, int count)
     }
     StatusBar1->setPanelText(StatusPanels::ActivityPanel, finishText(how));
     showTotal(*StatusBar1, count);
+    // A switch of the kept login waited for this end; it carries the login made in this search.
+    m_loginKeeper->setSearchRunning(false);
+}
+
+void TForm1::showLoginState()
+{
+    const bool kept = m_loginKeeper->isKept();
+    const QString problem = m_loginKeeper->problem();
+    for (RememberLoginBox *box : {m_rememberLogin, m_wallWindow->rememberLoginBox()}) {
+        box->setChecked(kept);
+        box->setProblem(problem);
+    }
+    const QString state = m_loginKeeper->isLoggedIn() ? QStringLiteral("已登录") : QStringLiteral("未登录");
+    m_loginState->setText(state);
+    m_loginState->setAccessibleName(QStringLiteral("淘宝登录：") + state);
+    if (!problem.isEmpty() && !m_search->Busy()) {
+        StatusBar1->setPanelText(StatusPanels::ActivityPanel, problem);
+    }
 }
 
 void TForm1::closeWallWindow()

@@ -15,6 +15,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class LoginKeeper;
+class RememberLoginBox;
 class RootsPage;
 class StatusBar;
 class TitleMemo;
@@ -61,7 +63,10 @@ private:
     void createBottomRow();
     void createTabOrder();
     void createConnections();
+    void createLoginControls();
     void closeWallWindow();
+    // Both places of the choice, the login's state and any problem say what the keeper holds.
+    void showLoginState();
 
     const QString m_searchHost;
 
@@ -77,6 +82,9 @@ private:
     RootsPage *m_rootsPage = nullptr;
     QWidget *TabSheet2 = nullptr;
     QLabel *Label1 = nullptr;
+    RememberLoginBox *m_rememberLogin = nullptr;
+    QLabel *m_loginState = nullptr;
+    QPushButton *m_logOut = nullptr;
     StatusBar *StatusBar1 = nullptr;
     QPushButton *Button1 = nullptr;
     QLineEdit *Edit_SoftVer = nullptr;
@@ -87,6 +95,8 @@ private:
     // The life of the searches; the clock outlives the search that uses it.
     std::unique_ptr<SteadyClock> m_clock;
     SearchSession *m_search = nullptr;
+    // Keeps the login on disk at the seller's request; goes before the browser it follows.
+    LoginKeeper *m_loginKeeper = nullptr;
 
     bool m_shownOnce = false;
 };

@@ -1,5 +1,6 @@
 #include "wallwindow.h"
 
+#include "rememberloginbox.h"
 #include "wallrules.h"
 
 #include <QCloseEvent>
@@ -73,6 +74,8 @@ QWidget *WallWindow::createStrip()
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setAccessibleName(hint->text());
     rows->addWidget(hint);
+    m_rememberLogin = new RememberLoginBox(strip);
+    rows->addWidget(m_rememberLogin);
     return strip;
 }
 

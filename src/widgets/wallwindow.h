@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLabel;
+class RememberLoginBox;
 
 // The window that shows the hidden page when it stands on a login or verification wall, so the
 // user can pass it. It borrows the browser's live view (same page and profile, so a login carries
@@ -28,6 +29,8 @@ public:
     bool isShowingPage() const { return m_loan.view() != nullptr; }
     // The page's address, for the strip above it; kept while the window is hidden too.
     void setPageAddress(const QUrl &address);
+    // The choice to keep the login, where the seller logs in.
+    RememberLoginBox *rememberLoginBox() const { return m_rememberLogin; }
 
 signals:
     // The user closed the window; the page is back in hiding.
@@ -43,4 +46,5 @@ private:
     QLabel *m_lockLabel = nullptr;
     QLabel *m_hostLabel = nullptr;
     QLabel *m_securityLabel = nullptr;
+    RememberLoginBox *m_rememberLogin = nullptr;
 };

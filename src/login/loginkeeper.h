@@ -1,0 +1,81 @@
+#pragma once
+
+#include "logincookies.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class QLockFile;
+
+/// Keeps the marketplace's login on disk, only while the seller asks for it: the choice is the
+/// stored login itself (its folder), so there is no setting beside it. The browser stays off the
+/// record; the keeper follows its cookies and writes them to one file in a folder only its user can
+/// read, and sets them back at the next start. One program at a time keeps a folder; another one
+/// runs off the record and says so. Switching waits for the end of a running search, so a login
+/// made in that search is carried over.
+class LoginKeeper final : public QObject, public CookieEvents
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LoginKeeper)
+
+public:
+    // Cookie changes come in bursts; they are written once the burst is over.
+    static constexpr int SaveDelayMs = 300;
+
+    /// folder is where a kept login lives; nothing is created there until the seller asks.
+    LoginKeeper(BrowserCookies &browser, const QString &folder, QObject *parent = nullptr);
+    ~LoginKeeper() override;
+
+    /// The folder of the program's kept login, in the user's application data.
+    static QString defaultFolder();
+
+    /// Sets a kept login back into the browser; before the first search.
+    void restore();
+
+    /// The seller's choice, as the check box shows it (a switch waiting for a search's end too).
+    bool isKept() const { return m_wanted; }
+    void setKept(bool kept);
+    /// While a search runs, a switch waits for its end.
+    void setSearchRunning(bool running);
+
+    /// The marketplace's login cookie is in the browser.
+    bool isLoggedIn() const;
+    /// Removes the login from the browser and from disk, kept or not.
+    void logOutAndClear();
+
+    /// Why the login cannot be kept ("未能保存登录：…"), or empty.
+    QString problem() const { return m_problem; }
+
+    // CookieEvents
+    void cookieAdded(const QNetworkCookie &cookie) override;
+    void cookieRemoved(const QNetworkCookie &cookie) override;
+
+signals:
+    /// The choice, the login or the problem changed.
+    void changed();
+
+private:
+    QString cookieFile() const;
+    // The folder ready for writing and ours alone; false with the problem set otherwise.
+    bool openFolder();
+    void apply(bool kept);
+    void save();
+    void removeFolder();
+    void setProblem(const QString &problem);
+
+    BrowserCookies &m_browser;
+    const QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    // By name, domain and path, as the browser keeps them.
+    QHash<QString, QNetworkCookie> m_cookies;
+    // On disk now, and what the seller asked for.
+    bool m_kept = false;
+    bool m_wanted = false;
+    bool m_searchRunning = false;
+    QTimer m_saveTimer;
+    QString m_problem;
+};
