@@ -86,6 +86,8 @@ void TestHarvest::queryClearsAndOpens()
     FakeBrowser browser;
     FakeClock clock;
     SearchSession search(browser, clock);
+    FakeClock pagingClock(clock);
+    SearchPaging paging(search, pagingClock);
     FakeList list;
     list.lines = QStringList{QStringLiteral("left over from an earlier search")};
     int notices = 0;
@@ -93,7 +95,7 @@ void TestHarvest::queryClearsAndOpens()
     FakeStatus status;
     status.texts[StatusPanels::TotalPanel] = totalText(1);
 
-    runQuery(search, list, status, QStringLiteral("127.0.0.1:8"), QStringLiteral("a&b"));
+    runQuery(paging, list, status, QStringLiteral("127.0.0.1:8"), QStringLiteral("a&b"));
 
     QVERIFY(list.lines.isEmpty());
     QCOMPARE(notices, 0);

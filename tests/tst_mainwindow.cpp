@@ -253,10 +253,10 @@ void TestMainWindow::keyOnExitCloses()
 
 void TestMainWindow::tabOrder()
 {
-    const QStringList expected{
-        QStringLiteral("Button2"),  QStringLiteral("qt_tabwidget_tabbar"), QStringLiteral("Button3"),
-        QStringLiteral("Edit_Key"), QStringLiteral("titlesPlainTextEdit"), QStringLiteral("Button4"),
-        QStringLiteral("Button1")};
+    const QStringList expected{QStringLiteral("Button2"),  QStringLiteral("qt_tabwidget_tabbar"),
+                               QStringLiteral("Button3"),  QStringLiteral("pagesSpinBox"),
+                               QStringLiteral("Edit_Key"), QStringLiteral("titlesPlainTextEdit"),
+                               QStringLiteral("Button4"),  QStringLiteral("Button1")};
     QStringList seen;
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -81,7 +81,8 @@ void TestSearchSession::life_data()
 
     // Steps: start | load <address> (its start, and the page's address) | attempt <address> (its start
     // alone) | late <address> (a start told after its documents) | end ok|stopped|noanswer|http<N> |
-    // created|ready|changed <doc> | links <doc> <names>|nodoc | wait <ms> | frame | gone | stop | abandon. Reported:
+    // created|ready|changed <doc> | links <doc> <names>|nodoc | wait <ms> | frame | gone | stop | abandon | takeover
+    // (the user takes the list over). Reported:
     // "<ms> <what>"; begin, titles, wall, passed, finished, and the browser's read, stop, blank (a navigation to the
     // blank page after the start's own).
     const QStringList opening{QStringLiteral("start"), QStringLiteral("load search"), QStringLiteral("created d1"),
@@ -328,6 +329,9 @@ void TestSearchSession::life_data()
         << steps({"links d1 -", "changed d1", "wait 200", "changed d1", "load search2", "links d1 a", "created d2",
                   "ready d2", "links d1 a", "changed d2", "wait 200", "links d2 b"})
         << log({"0 begin", "0 read", "200 read", "200 begin", "200 read", "400 read", "400 titles b", "400 read"});
+    QTest::newRow("the user takes the list over: finished at once, nothing of the page after it")
+        << steps({"links d1 a", "takeover", "changed d1", "wait 200", "links d1 a|b", "wait 5000"})
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "0 finished Done 1", "0 blank"});
     QTest::newRow("a user's stop before the page came: finished without titles")
         << steps({"start", "stop", "links d1 -", "wait 1500", "nodoc"}, false)
         << log({"0 stop", "0 read", "1500 read", "1500 finished Done 0", "1500 blank"});
@@ -422,6 +426,8 @@ void TestSearchSession::life()
             search.stop();
         } else if (verb == u"abandon") {
             search.abandon();
+        } else if (verb == u"takeover") {
+            search.end();
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step: ") + step));
         }

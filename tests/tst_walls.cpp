@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWebEngineView>
 
 namespace {
@@ -87,6 +89,7 @@ private slots:
     void leaveQuestionInAnyLanguage_data();
     void leaveQuestionInAnyLanguage();
     void newQueryWhileTheWallIsOpen();
+    void pagesWithASliderOnPageTwo();
     void loginPassedAfterTheOpenLimitThenResultsStreamIn();
     void stepsInTheWallWindow_data();
     void stepsInTheWallWindow();
@@ -384,6 +387,60 @@ void TestWalls::stepsInTheWallWindow()
     QCOMPARE(window().activity(), wallText(WallKind::Login));
     QVERIFY(wall->isVisible());
     QVERIFY(window().session->Busy());
+}
+
+void TestWalls::pagesWithASliderOnPageTwo()
+{
+    // Page 1 lists the sample cards; page 2 has others, behind a slider; page 3 repeats page 2, so
+    // the market has no more pages, though five were asked for.
+    const QList<ResultCard> more = plainCards(5);
+    const QByteArray shell = shellPage(100);
+    const auto pageOf = [](const LoopbackServer::Request &request) {
+        return QUrlQuery(QUrl(QString::fromLatin1(request.target))).queryItemValue(QStringLiteral("page")).toInt();
+    };
+    server().setHandler("/search", [this, shell, pageOf](const LoopbackServer::Request &request) {
+        if (pageOf(request) == 2 && !request.header("Cookie").contains("x5sec=passed")) {
+            return LoopbackServer::redirect(
+                "/search/_____tmd_____/punish?x5secdata=x5a1b2c3&action=captcha&redirect=" +
+                QUrl::toPercentEncoding(QString::fromLatin1(server().baseUrl() + request.target)));
+        }
+        return LoopbackServer::Page{shell};
+    });
+    const QByteArray first = cardsJson(sampleCards());
+    const QByteArray later = cardsJson(more);
+    server().setHandler("/api/results", [first, later, pageOf](const LoopbackServer::Request &request) {
+        return LoopbackServer::Page{pageOf(request) >= 2 ? later : first, "application/json"};
+    });
+    server().setPage("/search/_____tmd_____/punish", punishPage());
+    server().setPage("/drawn", LoopbackServer::Page{"", "image/gif", 204});
+    QStringList activities;
+    connect(window().session, &SearchSession::loadBegan, window().form,
+            [&] { activities.append(window().activity()); });
+    connect(window().form->findChild<SearchPaging *>(), &SearchPaging::pageStarted, window().form,
+            [&] { activities.append(window().activity()); });
+
+    widgetNamed<QSpinBox>(window().form, "pagesSpinBox")->setValue(5);
+    window().search(QStringLiteral("枸杞子"));
+    WallWindow *wall = waitForWall(WallKind::Verification);
+    QVERIFY(wall);
+    // The wall stands before page 2: page 1's titles stay listed, with their total.
+    QCOMPARE(window().memo->lines(), titlesOf(sampleCards()));
+    QCOMPARE(window().total(), totalText(int(titlesOf(sampleCards()).size())));
+    clickPage(wall, 0.25);
+
+    const QString done = finishedText() + QStringLiteral("（共3页）");
+    KORVELA_WAIT_COMPARE(window().activity(), done);
+    QCOMPARE(window().memo->lines(), titlesOf(sampleCards()) + titlesOf(more));
+    QCOMPARE(window().total(), totalText(int(titlesOf(sampleCards()).size() + more.size())));
+    for (int page = 1; page <= 3; ++page) {
+        QVERIFY2(activities.contains(processingText() + QStringLiteral("（第%1/5页）").arg(page)),
+                 qPrintable(activities.join(u',')));
+    }
+    QTest::qWait(int(SearchPaging::PagePauseMs) + 500);
+    for (const QByteArray &request : server().requests()) {
+        QVERIFY2(!request.contains("page=4"), request.constData());
+    }
+    QVERIFY(!wall->isVisible());
 }
 
 KORVELA_TEST_MAIN(TestWalls)

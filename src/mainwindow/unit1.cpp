@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -64,6 +65,9 @@ TForm1::TForm1(const QString &searchHost, QWidget *parent, const QString &dictio
     m_clock = std::make_unique<SteadyClock>();
     m_search = new SearchSession(*WebBrowser1, *m_clock, this);
     m_search->setObjectName(QStringLiteral("search"));
+    m_pagingClock = std::make_unique<SteadyClock>();
+    m_paging = new SearchPaging(*m_search, *m_pagingClock, this);
+    m_paging->setObjectName(QStringLiteral("paging"));
     m_loginKeeper = new LoginKeeper(*WebBrowser1, LoginKeeper::defaultFolder(), this);
     createTabOrder();
     createConnections();
@@ -76,6 +80,7 @@ TForm1::TForm1(const QString &searchHost, QWidget *parent, const QString &dictio
 TForm1::~TForm1()
 {
     // The search goes before its clock, and both it and the keeper before the browser they follow.
+    delete m_paging;
     delete m_search;
     delete m_loginKeeper;
 }
@@ -135,6 +140,18 @@ void TForm1::createSearchPage()
     Label2->setAccessibleName(Label2->text());
 
     Button3 = createButton(QStringLiteral("Button3"), QStringLiteral("查询"), GroupBox1, QRect(313, 18, 75, 25));
+
+    // How many result pages one search reads.
+    m_pagesLabel = new QLabel(QStringLiteral("页数"), GroupBox1);
+    m_pagesLabel->setObjectName(QStringLiteral("pagesLabel"));
+    m_pagesLabel->setGeometry(400, 21, 30, 19);
+    m_pagesSpinBox = new QSpinBox(GroupBox1);
+    m_pagesSpinBox->setObjectName(QStringLiteral("pagesSpinBox"));
+    m_pagesSpinBox->setGeometry(432, 18, 56, 27);
+    m_pagesSpinBox->setRange(1, SearchPaging::MaxPages);
+    m_pagesSpinBox->setValue(1);
+    m_pagesSpinBox->setAccessibleName(m_pagesLabel->text());
+    m_pagesLabel->setBuddy(m_pagesSpinBox);
 
     Edit_Key = new QLineEdit(QStringLiteral("枸杞子"), GroupBox1);
     Edit_Key->setObjectName(QStringLiteral("Edit_Key"));
@@ -223,7 +240,8 @@ void TForm1::createTabOrder()
     PageControl1->tabBar()->setFocusPolicy(Qt::TabFocus);
     QWidget::setTabOrder(Button2, PageControl1->tabBar());
     QWidget::setTabOrder(PageControl1->tabBar(), Button3);
-    QWidget::setTabOrder(Button3, Edit_Key);
+    QWidget::setTabOrder(Button3, m_pagesSpinBox);
+    QWidget::setTabOrder(m_pagesSpinBox, Edit_Key);
     QWidget::setTabOrder(Edit_Key, Memo1);
     QWidget::setTabOrder(Memo1, Button4);
 }
@@ -238,11 +256,14 @@ void TForm1::createConnections()
     connect(Memo1, &TitleMemo::edited, this, &TForm1::Memo1Change);
     SearchSession *search = m_search;
     connect(search, &SearchSession::loadBegan, this, &TForm1::WebBrowser1DownloadBegin);
-    connect(search, &SearchSession::titlesChanged, this, &TForm1::WebBrowser1DownloadComplete);
+    connect(m_paging, &SearchPaging::pageStarted, this, &TForm1::showProcessing);
+    connect(m_paging, &SearchPaging::titlesChanged, this, &TForm1::WebBrowser1DownloadComplete);
     connect(search, &SearchSession::windowRequested, this, &TForm1::WebBrowser1NewWindow2);
     connect(search, &SearchSession::wallDetected, this, &TForm1::WebBrowser1WallDetected);
     connect(search, &SearchSession::wallPassed, this, &TForm1::WebBrowser1WallPassed);
-    connect(search, &SearchSession::finished, this, &TForm1::WebBrowser1SearchFinished);
+    // Each page's end gives the page back; the search's end is the paging's.
+    connect(search, &SearchSession::finished, this, &TForm1::closeWallWindow);
+    connect(m_paging, &SearchPaging::finished, this, &TForm1::WebBrowser1SearchFinished);
     connect(search, &SearchSession::pageAddressChanged, m_wallWindow, &WallWindow::setPageAddress);
     // At once: nothing the page reports after the close may open the window again.
     connect(m_wallWindow, &WallWindow::closedByUser, search, &SearchSession::abandon);
@@ -297,7 +318,7 @@ void TForm1::Button2Click()
 void TForm1::Button3Click()
 {
     try {
-        runQuery(*m_search, *Memo1, *StatusBar1, m_searchHost, Edit_Key->text());
+        runQuery(*m_paging, *Memo1, *StatusBar1, m_searchHost, Edit_Key->text(), m_pagesSpinBox->value());
         m_loginKeeper->setSearchRunning(true);
     } catch (...) {
         // The query fails silently; the user sees only what had already happened.
@@ -312,16 +333,25 @@ void TForm1::Button4Click()
 void TForm1::Memo1Change()
 {
     reportFailures(this, [this] {
-        // The search's own titles end its load by themselves; an edit of the user's ends it here.
+        // The list is the user's from his first edit: the search ends, and nothing replaces it.
         if (!Memo1->isEmpty()) {
-            m_search->stop();
+            m_paging->end();
         }
     });
 }
 
 void TForm1::WebBrowser1DownloadBegin()
 {
-    StatusBar1->setPanelText(StatusPanels::ActivityPanel, processingText());
+    showProcessing();
+}
+
+void TForm1::showProcessing()
+{
+    // While the wall window shows the page, the wall's text stays: the user is at work there.
+    if (m_wallWindow->isShowingPage()) {
+        return;
+    }
+    StatusBar1->setPanelText(StatusPanels::ActivityPanel, processingText(m_paging->page(), m_paging->pages()));
 }
 
 void TForm1::WebBrowser1DownloadComplete(const QStringList &titles)
@@ -343,16 +373,16 @@ void TForm1::WebBrowser1WallDetected(WallKind kind)
 void TForm1::WebBrowser1WallPassed()
 {
     closeWallWindow();
-    StatusBar1->setPanelText(StatusPanels::ActivityPanel, processingText());
+    showProcessing();
 }
 
-void TForm1::WebBrowser1SearchFinished(SearchSession::Finish how, int count)
+void TForm1::WebBrowser1SearchFinished(SearchSession::Finish how, int count, int pagesRead)
 {
     closeWallWindow();
     if (how == SearchSession::Finish::Done) {
         Memo1->scrollToTop();
     }
-    StatusBar1->setPanelText(StatusPanels::ActivityPanel, finishText(how));
+    StatusBar1->setPanelText(StatusPanels::ActivityPanel, finishText(how, pagesRead, m_paging->pages()));
     showTotal(*StatusBar1, count);
     // A switch of the kept login waited for this end; it carries the login made in this search.
     m_loginKeeper->setSearchRunning(false);
@@ -369,7 +399,7 @@ void TForm1::showLoginState()
     const QString state = m_loginKeeper->isLoggedIn() ? QStringLiteral("已登录") : QStringLiteral("未登录");
     m_loginState->setText(state);
     m_loginState->setAccessibleName(QStringLiteral("淘宝登录：") + state);
-    if (!problem.isEmpty() && !m_search->Busy()) {
+    if (!problem.isEmpty() && !m_paging->Busy()) {
         StatusBar1->setPanelText(StatusPanels::ActivityPanel, problem);
     }
 }

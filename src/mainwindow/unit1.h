@@ -1,6 +1,7 @@
 #pragma once
 
 #include "product.h"
+#include "searchpaging.h"
 #include "searchsession.h"
 #include "wallrules.h"
 #include "wordsplitter.h"
@@ -14,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class LoginKeeper;
 class RememberLoginBox;
@@ -49,7 +51,7 @@ public:
     void WebBrowser1NewWindow2(bool *cancel);
     void WebBrowser1WallDetected(WallKind kind);
     void WebBrowser1WallPassed();
-    void WebBrowser1SearchFinished(SearchSession::Finish how, int count);
+    void WebBrowser1SearchFinished(SearchSession::Finish how, int count, int pagesRead);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -67,6 +69,8 @@ private:
     void closeWallWindow();
     // Both places of the choice, the login's state and any problem say what the keeper holds.
     void showLoginState();
+    // "正在处理数据..." for the page that runs.
+    void showProcessing();
 
     const QString m_searchHost;
 
@@ -76,6 +80,8 @@ private:
     QLabel *Label2 = nullptr;
     QPushButton *Button3 = nullptr;
     QLineEdit *Edit_Key = nullptr;
+    QLabel *m_pagesLabel = nullptr;
+    QSpinBox *m_pagesSpinBox = nullptr;
     QGroupBox *GroupBox2 = nullptr;
     WebBrowser *WebBrowser1 = nullptr;
     TitleMemo *Memo1 = nullptr;
@@ -95,6 +101,9 @@ private:
     // The life of the searches; the clock outlives the search that uses it.
     std::unique_ptr<SteadyClock> m_clock;
     SearchSession *m_search = nullptr;
+    // The result pages of a search, above the search of each; its pauses have a clock of their own.
+    std::unique_ptr<SteadyClock> m_pagingClock;
+    SearchPaging *m_paging = nullptr;
     // Keeps the login on disk at the seller's request; goes before the browser it follows.
     LoginKeeper *m_loginKeeper = nullptr;
 

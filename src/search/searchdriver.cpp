@@ -3,13 +3,15 @@
 #include "searchaddress.h"
 #include "titlerules.h"
 
-void runQuery(SearchSession &search, TitleList &list, StatusPanels &status, const QString &searchHost,
-              const QString &keyword)
+#include <QCoreApplication>
+
+void runQuery(SearchPaging &search, TitleList &list, StatusPanels &status, const QString &searchHost,
+              const QString &keyword, int pages)
 {
     // The list and its total never disagree: the old count goes with the old titles.
     list.clear();
     showTotal(status, std::nullopt);
-    search.start(buildSearchAddress(searchHost, keyword));
+    search.start(buildSearchAddress(searchHost, keyword), pages);
 }
 
 void listTitles(TitleList &list, StatusPanels &status, const QStringList &titles)
@@ -39,4 +41,20 @@ QString finishText(SearchSession::Finish how)
         return rendererGoneText();
     }
     return {};
+}
+
+QString finishText(SearchSession::Finish how, int pagesRead, int pages)
+{
+    if (how != SearchSession::Finish::Done || pages <= 1) {
+        return finishText(how);
+    }
+    return finishText(how) + QCoreApplication::translate("TitleHarvest", "（共%1页）").arg(pagesRead);
+}
+
+QString processingText(int page, int pages)
+{
+    if (pages <= 1) {
+        return processingText();
+    }
+    return processingText() + QCoreApplication::translate("TitleHarvest", "（第%1/%2页）").arg(page).arg(pages);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "searchpaging.h"
 #include "searchseams.h"
 #include "searchsession.h"
 
@@ -7,10 +8,10 @@
 
 #include <optional>
 
-/// The query command: clears the list and its total, and starts search over for keyword on
-/// searchHost. Browser failures propagate; the caller decides what the user sees.
-void runQuery(SearchSession &search, TitleList &list, StatusPanels &status, const QString &searchHost,
-              const QString &keyword);
+/// The query command: clears the list and its total, and starts search over pages result pages for
+/// keyword on searchHost. Browser failures propagate; the caller decides what the user sees.
+void runQuery(SearchPaging &search, TitleList &list, StatusPanels &status, const QString &searchHost,
+              const QString &keyword, int pages = 1);
 
 /// Shows a harvest: the list holds titles, one a line, and the total counts them.
 void listTitles(TitleList &list, StatusPanels &status, const QStringList &titles);
@@ -20,3 +21,7 @@ void showTotal(StatusPanels &status, std::optional<int> count);
 
 /// What the activity panel says once a search is over, for each way it ends.
 QString finishText(SearchSession::Finish how);
+/// The same for a search of several pages, which says how many were read.
+QString finishText(SearchSession::Finish how, int pagesRead, int pages);
+/// What the activity panel says while page K of N runs.
+QString processingText(int page, int pages);

@@ -12,6 +12,7 @@ struct SearchSession::Event
         Start,
         Stop,
         Abandon,
+        End,
         LoadStarted,
         LoadEnded,
         AddressChanged,
@@ -64,6 +65,11 @@ void SearchSession::stop()
 void SearchSession::abandon()
 {
     handle({Event::Kind::Abandon});
+}
+
+void SearchSession::end()
+{
+    handle({Event::Kind::End});
 }
 
 void SearchSession::loadStarted(const LoadStart &start)
@@ -184,6 +190,9 @@ void SearchSession::react(const Event &event)
         if (isShown()) {
             finish(Finish::Abandoned);
         }
+        break;
+    case Kind::End:
+        finish(Finish::Done);
         break;
     case Kind::LoadStarted:
         // Loads of an earlier query's navigation are not this search's.

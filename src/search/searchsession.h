@@ -86,6 +86,8 @@ public:
     void stop();
     /// The user closed the wall window: the search ends unfinished, for good, at once.
     void abandon();
+    /// The user took the list over: the search ends here, with what it listed.
+    void end();
 
     bool Busy() const;
 

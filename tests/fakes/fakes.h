@@ -7,8 +7,11 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Records the commands it is given; answers nothing by itself.
 class FakeBrowser final : public SearchBrowser
@@ -60,11 +63,17 @@ public:
     std::function<void(const QString &)> onCommand;
 };
 
-// Time moves only when the test says so; a due alarm rings as time passes it.
+// Time moves only when the test says so; a due alarm rings as time passes it. Clocks made from
+// another share its time, each with an alarm of its own.
 class FakeClock final : public SessionClock
 {
 public:
-    qint64 now() const override { return m_now; }
+    FakeClock() : m_time(std::make_shared<Time>()) { m_time->clocks.push_back(this); }
+    explicit FakeClock(FakeClock &sharing) : m_time(sharing.m_time) { m_time->clocks.push_back(this); }
+    ~FakeClock() override { m_time->clocks.erase(std::find(m_time->clocks.begin(), m_time->clocks.end(), this)); }
+    Q_DISABLE_COPY_MOVE(FakeClock)
+
+    qint64 now() const override { return m_time->now; }
     void setAlarm(qint64 at, std::function<void()> wake) override
     {
         m_alarm = at;
@@ -75,24 +84,39 @@ public:
         m_alarm.reset();
         m_wake = nullptr;
     }
-    // Rings every alarm due up to now + ms, each at its own time.
+    // Rings every alarm of the clocks on this time due up to now + ms, each at its own time, the
+    // earliest first.
     void advance(qint64 ms)
     {
-        const qint64 target = m_now + ms;
-        while (m_alarm && *m_alarm <= target) {
-            m_now = qMax(m_now, *m_alarm);
-            m_alarm.reset();
-            auto wake = std::move(m_wake);
-            m_wake = nullptr;
+        const qint64 target = m_time->now + ms;
+        for (;;) {
+            FakeClock *due = nullptr;
+            for (FakeClock *clock : m_time->clocks) {
+                if (clock->m_alarm && *clock->m_alarm <= target && (!due || *clock->m_alarm < *due->m_alarm)) {
+                    due = clock;
+                }
+            }
+            if (!due) {
+                break;
+            }
+            m_time->now = qMax(m_time->now, *due->m_alarm);
+            due->m_alarm.reset();
+            auto wake = std::move(due->m_wake);
+            due->m_wake = nullptr;
             if (wake) {
                 wake();
             }
         }
-        m_now = target;
+        m_time->now = target;
     }
 
 private:
-    qint64 m_now = 0;
+    struct Time
+    {
+        qint64 now = 0;
+        std::vector<FakeClock *> clocks;
+    };
+    std::shared_ptr<Time> m_time;
     std::optional<qint64> m_alarm;
     std::function<void()> m_wake;
 };

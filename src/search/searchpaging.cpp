@@ -1,0 +1,105 @@
+#include "searchpaging.h"
+
+#include <QSet>
+
+SearchPaging::SearchPaging(SearchSession &session, SessionClock &clock, QObject *parent)
+    : QObject(parent), m_session(session), m_clock(clock)
+{
+    connect(&m_session, &SearchSession::titlesChanged, this, &SearchPaging::handleTitles);
+    connect(&m_session, &SearchSession::finished, this, &SearchPaging::handleFinished);
+}
+
+SearchPaging::~SearchPaging()
+{
+    m_clock.clearAlarm();
+}
+
+QString SearchPaging::pageAddress(const QString &address, int page)
+{
+    return page <= 1 ? address : address + QStringLiteral("&page=%1").arg(page);
+}
+
+void SearchPaging::start(const QString &address, int pages)
+{
+    m_clock.clearAlarm();
+    m_session.start(address);
+    m_address = address;
+    m_pages = qBound(1, pages, MaxPages);
+    m_page = 1;
+    m_running = true;
+    m_before.clear();
+    m_titles.clear();
+    emit pageStarted(m_page, m_pages);
+}
+
+void SearchPaging::end()
+{
+    if (!m_running) {
+        return;
+    }
+    // Over before the page's own end is told, so nothing of it comes after the user's edit.
+    m_running = false;
+    m_clock.clearAlarm();
+    m_session.end();
+    emit finished(SearchSession::Finish::Done, int(m_titles.size()), m_page);
+}
+
+void SearchPaging::handleTitles(const QStringList &pageTitles)
+{
+    if (!m_running) {
+        return;
+    }
+    QStringList titles = m_before;
+    QSet<QString> seen;
+    for (const QString &title : std::as_const(m_before)) {
+        seen.insert(title.toCaseFolded());
+    }
+    for (const QString &title : pageTitles) {
+        if (!seen.contains(title.toCaseFolded())) {
+            seen.insert(title.toCaseFolded());
+            titles.append(title);
+        }
+    }
+    if (titles != m_titles) {
+        m_titles = titles;
+        emit titlesChanged(m_titles);
+    }
+}
+
+void SearchPaging::handleFinished(SearchSession::Finish how)
+{
+    if (!m_running) {
+        return;
+    }
+    // A page that adds nothing (or has no item at all) is past the market's last page.
+    const bool added = m_titles.size() > m_before.size();
+    if (how != SearchSession::Finish::Done || m_page >= m_pages || !added) {
+        finish(how);
+        return;
+    }
+    m_before = m_titles;
+    m_clock.setAlarm(m_clock.now() + PagePauseMs, [this] { startPage(m_page + 1); });
+}
+
+void SearchPaging::startPage(int page)
+{
+    if (!m_running) {
+        return;
+    }
+    try {
+        m_session.start(pageAddress(m_address, page));
+    } catch (...) {
+        // The first page's address was taken; a later one is the same with a number added.
+        finish(SearchSession::Finish::Unreachable);
+        return;
+    }
+    m_page = page;
+    emit pageStarted(m_page, m_pages);
+}
+
+void SearchPaging::finish(SearchSession::Finish how)
+{
+    m_running = false;
+    m_clock.clearAlarm();
+    emit finished(how, int(m_titles.size()), m_page);
+}

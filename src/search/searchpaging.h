@@ -1,0 +1,64 @@
+#pragma once
+
+#include "searchsession.h"
+#include "sessionclock.h"
+
+#include <QObject>
+#include <QStringList>
+
+/// A search over several result pages, one after the other, free of widgets and of the engine:
+/// each page has the whole life of a search (titles as they come, settling, walls, failures), and
+/// the list holds the titles of all pages in page order, each once. The paging ends after the pages
+/// asked for, at a page that adds no title (the market has no more), at a page's failure or closed
+/// wall, or when the user takes the list over.
+class SearchPaging final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SearchPaging)
+
+public:
+    // A person's pace: the next page is asked for this long after the previous one finished.
+    static constexpr qint64 PagePauseMs = 1000;
+    static constexpr int MaxPages = 10;
+
+    /// Pages go through session; clock times the pauses between them.
+    SearchPaging(SearchSession &session, SessionClock &clock, QObject *parent = nullptr);
+    ~SearchPaging() override;
+
+    /// Starts over with page 1 at address, then pages 2 … pages (address with "&page=K"). A refusal
+    /// of the browser propagates, and the paging then stays as it was.
+    void start(const QString &address, int pages);
+    /// The user took the list over: nothing more is listed and no later page is asked for.
+    void end();
+
+    bool Busy() const { return m_running; }
+    int page() const { return m_page; }
+    int pages() const { return m_pages; }
+
+    /// The address of page K of a search at address.
+    static QString pageAddress(const QString &address, int page);
+
+signals:
+    /// Page K of N is asked for.
+    void pageStarted(int page, int pages);
+    /// The titles of all pages read so far: the list shows these now.
+    void titlesChanged(const QStringList &titles);
+    /// The search is over after pagesRead pages; count titles were listed.
+    void finished(SearchSession::Finish how, int count, int pagesRead);
+
+private:
+    void handleTitles(const QStringList &pageTitles);
+    void handleFinished(SearchSession::Finish how);
+    void startPage(int page);
+    void finish(SearchSession::Finish how);
+
+    SearchSession &m_session;
+    SessionClock &m_clock;
+    QString m_address;
+    int m_pages = 1;
+    int m_page = 0;
+    bool m_running = false;
+    // The titles of the pages before this one, and of all pages read so far.
+    QStringList m_before;
+    QStringList m_titles;
+};
