@@ -12,6 +12,8 @@
 //                               content loaded (the page reports it by a beacon)
 //   done_vs_settled             click to "查询完毕..." against click to that page's last drawing + 1.5 s
 //   rss_growth_100_searches_pct resident memory of the process tree after 100 searches against after 5
+//   page_overhead_vs_load       a 3-page search of today's 48-card pages, click to "查询完毕...（共3页）"
+//                               less the pauses between pages, against three one-page searches
 // A harvest is timed from the search's first read of the page's links to the moment the whole list
 // is painted (the list's batch has reached its text).
 #include "fixturepages.h"
@@ -25,8 +27,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -277,6 +281,48 @@ DrawnFigures drawnFigures()
             double(done - clicked) / double(std::max<qint64>(1, drawn + SearchSession::SettleMs - clicked))};
 }
 
+// Click to the end of a search of pages result pages, each of 48 cards of its own.
+double pagedSearchMs(SearchWindow &window, int pages)
+{
+    widgetNamed<QSpinBox>(window.form, "pagesSpinBox")->setValue(pages);
+    const QElapsedTimer clicked = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    window.search(QStringLiteral("bench"));
+    if (!waitFor([&] { return !window.session->Busy() && window.activity().startsWith(finishedText()); }, 60000)) {
+        qFatal("a search of %d pages did not finish: '%s'", pages, qPrintable(window.activity()));
+    }
+    return double(clicked.elapsed());
+}
+
+double pageOverheadVsLoad()
+{
+    LoopbackServer server;
+    const QByteArray shell = shellPage(100);
+    server.setPage("/search", shell);
+    server.setPage("/drawn", LoopbackServer::Page{"", "image/gif", 204});
+    server.setHandler("/api/results", [](const LoopbackServer::Request &request) {
+        const int page = qMax(
+            1, QUrlQuery(QUrl(QString::fromLatin1(request.target))).queryItemValue(QStringLiteral("page")).toInt());
+        QList<ResultCard> cards;
+        for (int i = 0; i < 48; ++i) {
+            cards.append({QStringLiteral("宁夏中宁枸杞子 第%1页第%2号 特级 头茬 500g").arg(page).arg(i),
+                          QStringLiteral("枸杞店%1").arg(i)});
+        }
+        return LoopbackServer::Page{cardsJson(cards), "application/json"};
+    });
+    SearchWindow window(server.host());
+    pagedSearchMs(window, 1);
+    double onePage = 0;
+    for (int i = 0; i < 3; ++i) {
+        onePage += pagedSearchMs(window, 1);
+    }
+    const double threePages = pagedSearchMs(window, 3) - 2 * double(SearchPaging::PagePauseMs);
+    return threePages / onePage;
+}
+
 // The renderer's heap swings with its garbage collector: let it idle, then take the median of a few samples.
 qint64 settledTreeRssKb()
 {
@@ -327,7 +373,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     prepareApplication();
     QList<double> floor10k, settledFloor10k, harvest1k, harvest10k, shownRatio, laterShownRatio, drawnRatio,
-        settledRatio;
+        settledRatio, pageOverhead;
     for (int run = 0; run < Runs; ++run) {
         harvest1k.append(harvestMs(1000));
         harvest10k.append(harvestMs(10000));
@@ -338,10 +384,13 @@ int main(int argc, char *argv[])
         const DrawnFigures drawn = drawnFigures();
         drawnRatio.append(drawn.shownVsDrawn);
         settledRatio.append(drawn.doneVsSettled);
+        pageOverhead.append(pageOverheadVsLoad());
         std::printf("run %d: harvest_1k_ms %.0f harvest_10k_ms %.0f floor_10k_ms %.0f settled_floor_10k_ms %.0f "
-                    "shown_vs_dom_ready %.2f (a later search %.2f) shown_vs_drawn %.2f done_vs_settled %.2f\n",
+                    "shown_vs_dom_ready %.2f (a later search %.2f) shown_vs_drawn %.2f done_vs_settled %.2f "
+                    "page_overhead_vs_load %.2f\n",
                     run + 1, harvest1k.last(), harvest10k.last(), floor10k.last(), settledFloor10k.last(),
-                    shownRatio.last(), laterShownRatio.last(), drawnRatio.last(), settledRatio.last());
+                    shownRatio.last(), laterShownRatio.last(), drawnRatio.last(), settledRatio.last(),
+                    pageOverhead.last());
         std::fflush(stdout);
     }
     const double rss = rssGrowthPct();
@@ -355,6 +404,7 @@ int main(int argc, char *argv[])
     std::printf("shown_vs_dom_ready: %.2f\n", median(shownRatio));
     std::printf("shown_vs_drawn: %.2f\n", median(drawnRatio));
     std::printf("done_vs_settled: %.2f\n", median(settledRatio));
+    std::printf("page_overhead_vs_load: %.2f\n", median(pageOverhead));
     std::printf("rss_growth_100_searches_pct: %.1f\n", rss);
     return 0;
 }
