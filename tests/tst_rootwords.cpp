@@ -4,9 +4,12 @@
 #include "wordlists.h"
 #include "wordsplitter.h"
 
+#include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -19,6 +22,8 @@ private slots:
     void rootsComeOutWhole_data();
     void rootsComeOutWhole();
     void cleanupTestCase();
+    void goldSet_data();
+    void goldSet();
     void splitterKeepsThePiecesAsTheyStand();
     void missingDictionaryIsNoSplitter();
 
@@ -30,7 +35,62 @@ private:
     std::unique_ptr<WordSplitter> m_stockSplitter;
     int m_expected = 0;
     int m_found[SetupCount] = {};
+    int m_goldExpected = 0;
+    int m_goldFound = 0;
+    int m_goldRows = 0;
+    int m_goldAccepted = 0;
 };
+
+namespace {
+// One category of the gold set: titles, the roots a seller expects of each, the words accepted as rows.
+struct GoldCategory
+{
+    QString name;
+    QStringList titles;
+    QVector<QStringList> roots;
+    QSet<QString> accepted;
+};
+
+QVector<GoldCategory> readGoldSet(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    QVector<GoldCategory> categories;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (const QString &line : lines) {
+        if (line.trimmed().isEmpty() || line.startsWith(u'#')) {
+            continue;
+        }
+        if (line.startsWith(u'[')) {
+            categories.append(GoldCategory{line.mid(1, line.indexOf(u']') - 1), {}, {}, {}});
+            continue;
+        }
+        if (categories.isEmpty()) {
+            continue;
+        }
+        GoldCategory &category = categories.last();
+        const auto words = [](const QString &text) { return text.split(u' ', Qt::SkipEmptyParts); };
+        if (line.startsWith(QStringLiteral("accept:"))) {
+            for (const QString &word : words(line.mid(7))) {
+                category.accepted.insert(word.toCaseFolded());
+            }
+            continue;
+        }
+        const int bar = line.indexOf(QStringLiteral(" | "));
+        category.titles.append(line.left(bar));
+        category.roots.append(words(line.mid(bar + 3)));
+        for (const QString &root : category.roots.constLast()) {
+            category.accepted.insert(root.toCaseFolded());
+        }
+    }
+    return categories;
+}
+
+// How many of a table's strongest rows a seller is asked to read.
+constexpr int StrongestRows = 40;
+} // namespace
 
 void TestRootWords::initTestCase()
 {
@@ -150,8 +210,79 @@ void TestRootWords::rootsComeOutWhole()
     }
 }
 
+// Titles the rules were not written against: per category, the share of the expected roots that
+// the table counts in as many titles as expect them, and the share of its strongest rows a seller
+// accepts. Figures to read, not thresholds.
+void TestRootWords::goldSet_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QVector<QStringList>>("roots");
+    QTest::addColumn<QSet<QString>>("accepted");
+    const QVector<GoldCategory> categories = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/goldtitles.txt"));
+    QVERIFY2(categories.size() >= 12, "the gold set is missing");
+    for (const GoldCategory &category : categories) {
+        QTest::newRow(qPrintable(category.name)) << category.titles << category.roots << category.accepted;
+    }
+}
+
+void TestRootWords::goldSet()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QVector<QStringList>, roots);
+    QFETCH(QSet<QString>, accepted);
+    const WordSplitter &splitter = *m_splitter;
+    const RootTable table = buildRootTable(
+        titles, [&splitter](const QString &text) { return splitter.split(text); }, stopWords(), forbiddenWords());
+    QHash<QString, int> titlesOf;
+    for (const Root &root : table.roots) {
+        titlesOf.insert(root.word.toCaseFolded(), root.titles);
+    }
+    QHash<QString, int> expectedIn;
+    for (const QStringList &titleRoots : roots) {
+        for (const QString &root : titleRoots) {
+            ++expectedIn[root.toCaseFolded()];
+        }
+    }
+    int expected = 0;
+    int found = 0;
+    QStringList short_;
+    for (auto it = expectedIn.cbegin(); it != expectedIn.cend(); ++it) {
+        const int counted = std::min(titlesOf.value(it.key()), it.value());
+        expected += it.value();
+        found += counted;
+        if (counted < it.value()) {
+            short_.append(QStringLiteral("%1 %2/%3").arg(it.key()).arg(counted).arg(it.value()));
+        }
+    }
+    short_.sort();
+    const int rows = std::min(int(table.roots.size()), StrongestRows);
+    int acceptedRows = 0;
+    QStringList rejected;
+    for (int i = 0; i < rows; ++i) {
+        const Root &root = table.roots.at(i);
+        // A red row is a warning the seller wants whatever its word.
+        if (root.forbidden || accepted.contains(root.word.toCaseFolded())) {
+            ++acceptedRows;
+        } else {
+            rejected.append(root.word);
+        }
+    }
+    m_goldExpected += expected;
+    m_goldFound += found;
+    m_goldRows += rows;
+    m_goldAccepted += acceptedRows;
+    qInfo("gold %s: recall %.1f %% (%d of %d), accepted %.1f %% (%d of %d rows)", QTest::currentDataTag(),
+          100.0 * found / expected, found, expected, 100.0 * acceptedRows / rows, acceptedRows, rows);
+    qInfo("  short: %s", qPrintable(short_.join(QStringLiteral(", "))));
+    qInfo("  rejected: %s", qPrintable(rejected.join(u' ')));
+}
+
 void TestRootWords::cleanupTestCase()
 {
+    if (m_goldExpected > 0) {
+        std::printf("gold_root_recall_pct: %.1f\n", 100.0 * m_goldFound / m_goldExpected);
+        std::printf("gold_rows_accepted_pct: %.1f\n", 100.0 * m_goldAccepted / m_goldRows);
+    }
     if (m_expected == 0) {
         return;
     }
