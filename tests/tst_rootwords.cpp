@@ -24,6 +24,7 @@ private slots:
     void cleanupTestCase();
     void goldSet_data();
     void goldSet();
+    void splitterKeepsThePiecesAsTheyStand_data();
     void splitterKeepsThePiecesAsTheyStand();
     void missingDictionaryIsNoSplitter();
 
@@ -293,14 +294,34 @@ void TestRootWords::cleanupTestCase()
     QVERIFY2(share(Joined) >= 90.0, qPrintable(QStringLiteral("%1 % of the expected roots whole").arg(share(Joined))));
 }
 
+void TestRootWords::splitterKeepsThePiecesAsTheyStand_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::newRow("Latin words, numbers, brackets")
+        << QStringLiteral("小牛电动车NQi 48V【包邮】100%正品")
+        << QStringList{QStringLiteral("NQi"), QStringLiteral("100%"), QStringLiteral("电动车")};
+    // friso measures these after making them half-width, which takes fewer bytes.
+    QTest::newRow("full-width Latin letters and digits")
+        << QStringLiteral("ＬＥＤ台灯２０２４新款护眼")
+        << QStringList{QStringLiteral("ＬＥＤ"), QStringLiteral("台灯"), QStringLiteral("２０２４")};
+    QTest::newRow("full-width sign") << QStringLiteral("１００％纯棉Ｔ恤")
+                                     << QStringList{QStringLiteral("纯棉"), QStringLiteral("Ｔ恤")};
+    QTest::newRow("emoji") << QStringLiteral("🔥爆款🔥连衣裙") << QStringList{QStringLiteral("连衣裙")};
+}
+
 void TestRootWords::splitterKeepsThePiecesAsTheyStand()
 {
-    const QString title = QStringLiteral("小牛电动车NQi 48V【包邮】100%正品");
-    const QStringList pieces = m_splitter->split(title);
-    QCOMPARE(pieces.join(QString()), title);
-    QVERIFY2(pieces.contains(QStringLiteral("NQi")), qPrintable(pieces.join(u'/')));
-    QVERIFY2(pieces.contains(QStringLiteral("100%")), qPrintable(pieces.join(u'/')));
-    QVERIFY2(pieces.contains(QStringLiteral("电动车")), qPrintable(pieces.join(u'/')));
+    QFETCH(QString, title);
+    QFETCH(QStringList, pieces);
+    const QStringList split = m_splitter->split(title);
+    QCOMPARE(split.join(QString()), title);
+    for (const QString &piece : pieces) {
+        QVERIFY2(split.contains(piece), qPrintable(split.join(u'/')));
+    }
+    for (const QString &piece : split) {
+        QVERIFY2(!piece.contains(QChar::ReplacementCharacter), qPrintable(split.join(u'/')));
+    }
 }
 
 void TestRootWords::missingDictionaryIsNoSplitter()
