@@ -189,7 +189,7 @@ void TestRootWords::rootsComeOutWhole()
     for (int setup = Stock; setup < SetupCount; ++setup) {
         const WordSplitter &splitter = setup == Stock ? *m_stockSplitter : *m_splitter;
         const RootTable table = buildRootTable(
-            titles, [&splitter](const QString &text) { return splitter.split(text); }, stopWords(), forbiddenWords(),
+            titles, [&splitter](const QString &text) { return splitter.split(text); }, wordRules(),
             setup == Joined ? JoinRule{} : noJoins);
         QSet<QString> words;
         QStringList all;
@@ -233,7 +233,7 @@ void TestRootWords::goldSet()
     QFETCH(QSet<QString>, accepted);
     const WordSplitter &splitter = *m_splitter;
     const RootTable table = buildRootTable(
-        titles, [&splitter](const QString &text) { return splitter.split(text); }, stopWords(), forbiddenWords());
+        titles, [&splitter](const QString &text) { return splitter.split(text); }, wordRules());
     QHash<QString, int> titlesOf;
     for (const Root &root : table.roots) {
         titlesOf.insert(root.word.toCaseFolded(), root.titles);

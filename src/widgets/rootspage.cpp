@@ -223,7 +223,7 @@ void RootsPage::updateTitleCheck()
         m_check->setText(QStringLiteral("0/%1").arg(TitleLengthLimit));
         return;
     }
-    const TitleCheck check = checkTitle(title, m_model->table(), forbiddenWords());
+    const TitleCheck check = checkTitle(title, m_model->table(), wordRules());
     m_check->setText(titleCheckText(check));
     m_check->setStyleSheet(
         check.length > TitleLengthLimit || !check.forbidden.isEmpty() ? QStringLiteral("color: #c00000;") : QString());

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 int marketplaceLength(const QString &title)
 {
     int length = 0;
@@ -15,11 +17,22 @@ int marketplaceLength(const QString &title)
     return length;
 }
 
-TitleCheck checkTitle(const QString &title, const RootTable &table, const QStringList &forbiddenWords, int strongest)
+TitleCheck checkTitle(const QString &title, const RootTable &table, const WordRules &rules, int strongest)
 {
     TitleCheck check;
     check.length = marketplaceLength(title);
-    check.forbidden = forbiddenWordsIn(title, forbiddenWords);
+    check.forbidden = forbiddenWordsIn(title, rules);
+    QStringList words;
+    for (const QString &word : wordsAsIn(table, title, rules)) {
+        words.append(wordKey(word));
+    }
+    const auto holds = [&words](const QString &root) {
+        const QString key = wordKey(root);
+        // As the table counts a word inside a longer one: never a single character.
+        return std::any_of(words.cbegin(), words.cend(), [&key](const QString &word) {
+            return word == key || (key.size() >= 2 && word.size() > key.size() && word.contains(key));
+        });
+    };
     int taken = 0;
     for (const Root &root : table.roots) {
         if (taken == strongest) {
@@ -29,7 +42,7 @@ TitleCheck checkTitle(const QString &title, const RootTable &table, const QStrin
             continue;
         }
         ++taken;
-        (title.contains(root.word, Qt::CaseInsensitive) ? check.present : check.missing).append(root.word);
+        (holds(root.word) ? check.present : check.missing).append(root.word);
     }
     return check;
 }
