@@ -7,12 +7,10 @@
 #include <QTest>
 
 namespace {
-const QStringList Stop{QStringLiteral("的"), QStringLiteral("和")};
-
 WordRules testRules()
 {
     WordRules rules;
-    rules.stopWords = Stop;
+    rules.stopWords = QStringList{QStringLiteral("的"), QStringLiteral("和")};
     rules.quietWords = QStringList{QStringLiteral("可"), QStringLiteral("带"), QStringLiteral("可用")};
     rules.singleRoots =
         QStringList{QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("茶"), QStringLiteral("伞")};
@@ -120,7 +118,7 @@ void TestRootTable::wordPieces()
 {
     QFETCH(QString, piece);
     QFETCH(bool, word);
-    QCOMPARE(isWordPiece(piece, Stop), word);
+    QCOMPARE(!titleWords({{piece}}, Rules).value(0).isEmpty(), word);
 }
 
 void TestRootTable::joining_data()

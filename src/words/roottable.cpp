@@ -590,18 +590,6 @@ QString wordKey(const QString &text)
     return key.toCaseFolded();
 }
 
-bool isWordPiece(const QString &piece, const QStringList &stopWords)
-{
-    const QString trimmed = piece.trimmed();
-    if (trimmed.isEmpty() || isSeparatorOnly(trimmed)) {
-        return false;
-    }
-    if (trimmed.size() == 1 && trimmed.at(0).isDigit()) {
-        return false;
-    }
-    return !stopWords.contains(trimmed);
-}
-
 QVector<QStringList> titleWords(const QVector<QStringList> &pieces, const WordRules &rules, const JoinRule &rule)
 {
     QStringList titleKeys;
@@ -723,7 +711,7 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
             ++table.forbiddenTitles;
         }
     }
-    for (const Row &row : qAsConst(rows)) {
+    for (const Row &row : std::as_const(rows)) {
         const bool lone = characterCount(row.key) == 1 && !lists.single.contains(row.key);
         if (row.root.forbidden || !(lone || lists.quiet.contains(row.key))) {
             table.roots.append(row.root);
@@ -748,7 +736,7 @@ QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRul
         for (const Joins &joins : table.joins) {
             applyJoins(run, joins);
         }
-        for (const Token &word : qAsConst(run)) {
+        for (const Token &word : std::as_const(run)) {
             if (!seen.contains(word.key)) {
                 seen.insert(word.key);
                 words.append(word.text);

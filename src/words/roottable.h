@@ -70,16 +70,13 @@ struct JoinRule
 // Whether a build is to stop; asked between titles and between joining passes.
 using Cancelled = std::function<bool()>;
 
-/// True when piece is a word of a title: not punctuation, symbols, emoji or spaces, not a stop
-/// word, not a lone digit.
-bool isWordPiece(const QString &piece, const QStringList &stopWords);
-
 /// A text's key: full-width forms as half-width, letters case-folded.
 QString wordKey(const QString &text);
 
 /// Each title's words: numbers with their units, product words that begin with Latin letters or
-/// digits, and neighbours that are one word joined by rule. A piece that is no word separates
-/// its neighbours; a number, a year, 男 and 女 join no neighbour.
+/// digits, and neighbours that are one word joined by rule. A piece that is no word (punctuation,
+/// symbols, emoji, spaces, a stop word, a lone digit) separates its neighbours; a number, a year,
+/// 男 and 女 join no neighbour.
 QVector<QStringList> titleWords(const QVector<QStringList> &pieces, const WordRules &rules, const JoinRule &rule = {});
 
 /// The table of titles, split by split. Words are counted by key, and also in the titles where a
