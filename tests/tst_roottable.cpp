@@ -268,11 +268,17 @@ void TestRootTable::rules_data()
     QTest::newRow("XL码") << list({u"T恤/XL/码/宽松"}) << list({u"XL码 1"}) << list({u"XL", u"码"});
     QTest::newRow("40片") << list({u"纸尿裤/40/片/超薄"}) << list({u"40片 1"}) << list({u"40", u"片"});
     QTest::newRow("10件套") << list({u"保鲜盒/10/件/套"}) << list({u"10件套 1"}) << list({u"10件", u"套"});
+    QTest::newRow("10件套 from 10件 and 套")
+        << list({u"保鲜盒/10件/套"}) << list({u"10件套 1"}) << list({u"10件", u"套"});
+    QTest::newRow("a number with a word joins no neighbour")
+        << list({u"3色/可/选", u"3色/可/选", u"3色/可/选"}) << list({u"3色 3", u"可选 3"}) << list({u"3色可"});
     QTest::newRow("5个装 and 500ml") << list({u"水杯/5/个/装/500ml"}) << list({u"5个装 1", u"500ml 1"})
                                      << list({u"个", u"装"});
     QTest::newRow("SPF50+ and PA++++ out of one Latin piece")
         << list({u"防晒霜/SPF50+PA++++60ml/清爽"}) << list({u"SPF50+ 1", u"PA++++ 1", u"60ml 1"})
         << list({u"SPF50+PA++++60ml"});
+    QTest::newRow("PA with its plus signs apart")
+        << list({u"防晒霜/SPF50+PA/+/+/+/+/清爽"}) << list({u"SPF50+ 1", u"PA++++ 1", u"清爽 1"}) << list({u"PA"});
     QTest::newRow("ＬＥＤ and LED are one root, shown as first seen")
         << list({u"ＬＥＤ/台灯", u"LED/灯泡", u"led/灯带"}) << list({u"ＬＥＤ 3"}) << list({u"LED", u"led"});
     QTest::newRow("２０２４ and 2024 are one root")

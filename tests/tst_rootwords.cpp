@@ -24,6 +24,8 @@ private slots:
     void cleanupTestCase();
     void goldSet_data();
     void goldSet();
+    void rulesOnFrisosPieces_data();
+    void rulesOnFrisosPieces();
     void splitterKeepsThePiecesAsTheyStand_data();
     void splitterKeepsThePiecesAsTheyStand();
     void missingDictionaryIsNoSplitter();
@@ -292,6 +294,43 @@ void TestRootWords::cleanupTestCase()
     std::printf("root_recall_with_product_words_pct: %.1f\n", share(ProductWords));
     std::printf("root_recall_pct: %.1f (%d of %d expected roots whole)\n", share(Joined), m_found[Joined], m_expected);
     QVERIFY2(share(Joined) >= 90.0, qPrintable(QStringLiteral("%1 % of the expected roots whole").arg(share(Joined))));
+}
+
+// The rules' cases as friso splits them, which the table tests only assume.
+void TestRootWords::rulesOnFrisosPieces_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("numbers with units") << QStringList{
+        QStringLiteral("帐篷户外3-4人全自动速开"), QStringLiteral("纸尿裤XL码40片超薄"),
+        QStringLiteral("保鲜盒10件套带盖"),        QStringLiteral("防晒霜SPF50+PA++++清爽"),
+        QStringLiteral("充电宝20000mAh快充"),      QStringLiteral("大米5斤装东北"),
+    } << QStringList{QStringLiteral("3-4人"), QStringLiteral("XL码"), QStringLiteral("40片"), QStringLiteral("10件套"),
+                     QStringLiteral("SPF50+"), QStringLiteral("PA++++"), QStringLiteral("20000mAh"),
+                     QStringLiteral("5斤")};
+    QTest::newRow("full-width forms") << QStringList{
+        QStringLiteral("ＬＥＤ台灯护眼２０２４新款"),
+        QStringLiteral("LED台灯学习2024新款"),
+    } << QStringList{QStringLiteral("ＬＥＤ"), QStringLiteral("２０２４"), QStringLiteral("台灯")};
+    QTest::newRow("Latin-led product words")
+        << QStringList{QStringLiteral("V领T恤女夏季"), QStringLiteral("polo衫男短袖"), QStringLiteral("3C认证头盔")}
+        << QStringList{QStringLiteral("V领"), QStringLiteral("polo衫"), QStringLiteral("3C认证")};
+}
+
+void TestRootWords::rulesOnFrisosPieces()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, rows);
+    const WordSplitter &splitter = *m_splitter;
+    const RootTable table = buildRootTable(
+        titles, [&splitter](const QString &text) { return splitter.split(text); }, wordRules());
+    QStringList words;
+    for (const Root &root : table.roots) {
+        words.append(root.word);
+    }
+    for (const QString &row : rows) {
+        QVERIFY2(words.contains(row), qPrintable(row + QStringLiteral(" not in: ") + words.join(u' ')));
+    }
 }
 
 void TestRootWords::splitterKeepsThePiecesAsTheyStand_data()

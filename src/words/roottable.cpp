@@ -325,6 +325,15 @@ QVector<Token> tokensOf(const QStringList &pieces, const Lists &lists)
     QVector<Token> raw;
     for (const QString &piece : pieces) {
         const QString text = piece.trimmed();
+        // friso leaves PA's plus signs apart (spf50+pa, +, +, +).
+        if (!raw.isEmpty() && raw.constLast().key.startsWith(QLatin1String("pa")) && !text.isEmpty() &&
+            std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'+' || c == u'＋'; }) &&
+            ratingEnd(raw.constLast().key + u'+', 0) == raw.constLast().key.size() + 1) {
+            raw.last().text += text;
+            raw.last().key += QString(text.size(), u'+');
+            raw.last().kind = Kind::Fixed;
+            continue;
+        }
         if (text.isEmpty() || isSeparatorOnly(text)) {
             raw.append({text, {}, Kind::Separator});
             continue;
@@ -352,6 +361,16 @@ QVector<Token> tokensOf(const QStringList &pieces, const Lists &lists)
                 i += product - 1;
                 continue;
             }
+        }
+        // friso keeps a number with some counting words (10件, 2024年); 10件 + 套 is 10件套.
+        const int numberLength = numberEnd(key);
+        if (numberLength > 0 && numberLength < key.size() && key.at(numberLength).unicode() >= 0x80) {
+            const QStringList &units = isYear(key.left(numberLength)) ? yearUnits() : countUnits();
+            const bool longer = i + 1 < raw.size() && raw.at(i + 1).kind == Kind::Word &&
+                                units.contains(key.mid(numberLength) + raw.at(i + 1).key);
+            tokens.append(joinedTokens(raw, i, longer ? 2 : 1, Kind::Fixed));
+            i += longer ? 1 : 0;
+            continue;
         }
         const bool year = isYear(key);
         if (isNumber(key) || sizes().contains(key)) {
