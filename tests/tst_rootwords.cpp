@@ -300,21 +300,29 @@ void TestRootWords::cleanupTestCase()
 void TestRootWords::rulesOnFrisosPieces_data()
 {
     QTest::addColumn<QStringList>("titles");
-    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("rows"); // "word titles"
     QTest::newRow("numbers with units") << QStringList{
         QStringLiteral("帐篷户外3-4人全自动速开"), QStringLiteral("纸尿裤XL码40片超薄"),
         QStringLiteral("保鲜盒10件套带盖"),        QStringLiteral("防晒霜SPF50+PA++++清爽"),
         QStringLiteral("充电宝20000mAh快充"),      QStringLiteral("大米5斤装东北"),
-    } << QStringList{QStringLiteral("3-4人"), QStringLiteral("XL码"), QStringLiteral("40片"), QStringLiteral("10件套"),
-                     QStringLiteral("SPF50+"), QStringLiteral("PA++++"), QStringLiteral("20000mAh"),
-                     QStringLiteral("5斤")};
+    } << QStringList{QStringLiteral("3-4人 1"), QStringLiteral("XL码 1"), QStringLiteral("40片 1"),
+                     QStringLiteral("10件套 1"), QStringLiteral("SPF50+ 1"), QStringLiteral("PA++++ 1"),
+                     QStringLiteral("20000mAh 1"), QStringLiteral("5斤 1")};
     QTest::newRow("full-width forms") << QStringList{
         QStringLiteral("ＬＥＤ台灯护眼２０２４新款"),
         QStringLiteral("LED台灯学习2024新款"),
-    } << QStringList{QStringLiteral("ＬＥＤ"), QStringLiteral("２０２４"), QStringLiteral("台灯")};
+    } << QStringList{QStringLiteral("ＬＥＤ 2"), QStringLiteral("２０２４ 2"), QStringLiteral("台灯 2")};
+    QTest::newRow("a year joins no word")
+        << QStringList{QStringLiteral("2024新茶明前特级龙井"), QStringLiteral("2024新茶碧螺春绿茶"),
+                       QStringLiteral("铁观音2024新茶浓香型"), QStringLiteral("2024新茶信阳毛尖")}
+        << QStringList{QStringLiteral("2024 4"), QStringLiteral("新茶 4")};
+    QTest::newRow("earphones in every earphone title")
+        << QStringList{QStringLiteral("蓝牙耳机无线降噪"), QStringLiteral("有线耳机入耳式"),
+                       QStringLiteral("头戴式耳机电竞"), QStringLiteral("降噪蓝牙耳机运动")}
+        << QStringList{QStringLiteral("耳机 4"), QStringLiteral("蓝牙耳机 2")};
     QTest::newRow("Latin-led product words")
         << QStringList{QStringLiteral("V领T恤女夏季"), QStringLiteral("polo衫男短袖"), QStringLiteral("3C认证头盔")}
-        << QStringList{QStringLiteral("V领"), QStringLiteral("polo衫"), QStringLiteral("3C认证")};
+        << QStringList{QStringLiteral("V领 1"), QStringLiteral("polo衫 1"), QStringLiteral("3C认证 1")};
 }
 
 void TestRootWords::rulesOnFrisosPieces()
@@ -326,10 +334,10 @@ void TestRootWords::rulesOnFrisosPieces()
         titles, [&splitter](const QString &text) { return splitter.split(text); }, wordRules());
     QStringList words;
     for (const Root &root : table.roots) {
-        words.append(root.word);
+        words.append(QStringLiteral("%1 %2").arg(root.word).arg(root.titles));
     }
     for (const QString &row : rows) {
-        QVERIFY2(words.contains(row), qPrintable(row + QStringLiteral(" not in: ") + words.join(u' ')));
+        QVERIFY2(words.contains(row), qPrintable(row + QStringLiteral(" not in: ") + words.join(u',')));
     }
 }
 
