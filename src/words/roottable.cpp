@@ -749,16 +749,32 @@ QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRul
     const QStringList pieces = table.split ? table.split(text) : QStringList{text};
     QVector<QVector<Token>> runs;
     appendRuns(tokensOf(pieces, Lists(rules)), runs);
+    QStringList rows;
+    for (const Root &root : table.roots) {
+        rows.append(wordKey(root.word));
+    }
     QStringList words;
     QSet<QString> seen;
+    const auto add = [&](const QString &key, const QString &word) {
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            words.append(word);
+        }
+    };
     for (QVector<Token> &run : runs) {
         for (const Joins &joins : table.joins) {
             applyJoins(run, joins);
         }
         for (const Token &word : std::as_const(run)) {
-            if (!seen.contains(word.key)) {
-                seen.insert(word.key);
-                words.append(word.text);
+            add(word.key, word.text);
+            if (!mayHoldOthers(word)) {
+                continue;
+            }
+            for (const QString &row : std::as_const(rows)) {
+                const int at = row.size() >= 2 && row.size() < word.key.size() ? int(word.key.indexOf(row)) : -1;
+                if (at >= 0) {
+                    add(row, word.text.mid(at, row.size()));
+                }
             }
         }
     }

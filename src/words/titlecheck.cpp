@@ -1,8 +1,7 @@
 #include "titlecheck.h"
 
 #include <QCoreApplication>
-
-#include <algorithm>
+#include <QSet>
 
 int marketplaceLength(const QString &title)
 {
@@ -22,17 +21,10 @@ TitleCheck checkTitle(const QString &title, const RootTable &table, const WordRu
     TitleCheck check;
     check.length = marketplaceLength(title);
     check.forbidden = forbiddenWordsIn(title, rules);
-    QStringList words;
+    QSet<QString> words;
     for (const QString &word : wordsAsIn(table, title, rules)) {
-        words.append(wordKey(word));
+        words.insert(wordKey(word));
     }
-    const auto holds = [&words](const QString &root) {
-        const QString key = wordKey(root);
-        // As the table counts a word inside a longer one: never a single character.
-        return std::any_of(words.cbegin(), words.cend(), [&key](const QString &word) {
-            return word == key || (key.size() >= 2 && word.size() > key.size() && word.contains(key));
-        });
-    };
     int taken = 0;
     for (const Root &root : table.roots) {
         if (taken == strongest) {
@@ -42,7 +34,7 @@ TitleCheck checkTitle(const QString &title, const RootTable &table, const WordRu
             continue;
         }
         ++taken;
-        (holds(root.word) ? check.present : check.missing).append(root.word);
+        (words.contains(wordKey(root.word)) ? check.present : check.missing).append(root.word);
     }
     return check;
 }

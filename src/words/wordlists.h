@@ -10,5 +10,6 @@ const QStringList &forbiddenWords();
 const QStringList &stopWords();
 /// Product words the stock dictionary lacks (收腰, 电动车 …), added to it when it is loaded.
 const QStringList &productWords();
-/// Every list above and below in one, as the root table reads them.
+/// The lists above, with the words of no meaning to a seller, the one-character roots, the
+/// medical claims and the innocent words holding a forbidden word, as the root table reads them.
 const WordRules &wordRules();
