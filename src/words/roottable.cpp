@@ -137,12 +137,13 @@ bool isNumberWithUnit(const QString &key)
 int ratingEnd(const QString &key, int from)
 {
     int end = from;
-    if (key.mid(from, 3) == QLatin1String("spf") && from + 3 < key.size() && isAsciiDigit(key.at(from + 3))) {
+    const QStringView three = QStringView(key).mid(from, 3);
+    if (three == QLatin1String("spf") && from + 3 < key.size() && isAsciiDigit(key.at(from + 3))) {
         end = from + 3;
         while (end < key.size() && isAsciiDigit(key.at(end))) {
             ++end;
         }
-    } else if (key.mid(from, 3) == QLatin1String("pa+")) {
+    } else if (three == QLatin1String("pa+")) {
         end = from + 2;
     } else {
         return from;
@@ -166,13 +167,21 @@ QString digitsForChineseNumbers(const QString &word)
     return digits;
 }
 
-using ByFirst = QHash<QChar, QStringList>;
+// Words by first character; most characters of a title begin none, which firsts answers without a lookup.
+struct ByFirst
+{
+    QHash<QChar, QStringList> words;
+    QVector<bool> firsts = QVector<bool>(0x10000, false);
+
+    QStringList value(QChar c) const { return firsts.at(c.unicode()) ? words.value(c) : QStringList(); }
+};
 
 void addKey(ByFirst &index, const QString &word)
 {
     const QString key = wordKey(word);
-    if (!key.isEmpty() && !index.value(key.at(0)).contains(key)) {
-        index[key.at(0)].append(key);
+    if (!key.isEmpty() && !index.words.value(key.at(0)).contains(key)) {
+        index.words[key.at(0)].append(key);
+        index.firsts[key.at(0).unicode()] = true;
     }
 }
 
@@ -186,10 +195,10 @@ QVector<Match> matchesIn(const QString &key, const ByFirst &index)
 {
     QVector<Match> matches;
     for (int i = 0; i < key.size(); ++i) {
-        const auto words = index.constFind(key.at(i));
-        if (words == index.constEnd()) {
+        if (!index.firsts.at(key.at(i).unicode())) {
             continue;
         }
+        const auto words = index.words.constFind(key.at(i));
         for (const QString &word : *words) {
             if (QStringView(key).mid(i).startsWith(word)) {
                 matches.append({i, int(word.size())});
@@ -323,6 +332,7 @@ Token joinedTokens(const QVector<Token> &tokens, int at, int count, Kind kind)
 QVector<Token> tokensOf(const QStringList &pieces, const Lists &lists)
 {
     QVector<Token> raw;
+    raw.reserve(pieces.size() + 2);
     for (const QString &piece : pieces) {
         const QString text = piece.trimmed();
         // friso leaves PA's plus signs apart (spf50+pa, +, +, +).
@@ -347,10 +357,11 @@ QVector<Token> tokensOf(const QStringList &pieces, const Lists &lists)
     }
 
     QVector<Token> tokens;
+    tokens.reserve(raw.size());
     for (int i = 0; i < raw.size(); ++i) {
-        const Token &token = raw.at(i);
+        Token &token = raw[i];
         if (token.kind != Kind::Word) {
-            tokens.append(token);
+            tokens.append(std::move(token));
             continue;
         }
         const QString &key = token.key;
@@ -373,7 +384,7 @@ QVector<Token> tokensOf(const QStringList &pieces, const Lists &lists)
             continue;
         }
         const bool year = isYear(key);
-        if (isNumber(key) || sizes().contains(key)) {
+        if (isNumber(key) || (key.size() <= 5 && key.at(key.size() - 1).unicode() < 0x80 && sizes().contains(key))) {
             const int unit = i + 1 < raw.size() && raw.at(i + 1).kind == Kind::Word
                                  ? tokensMaking(raw, i + 1, year ? yearUnits() : countUnits(), 2)
                                  : 0;
@@ -392,7 +403,7 @@ QVector<Token> tokensOf(const QStringList &pieces, const Lists &lists)
         } else if (isNumberWithUnit(key) || key == QStringLiteral("男") || key == QStringLiteral("女")) {
             tokens.append({token.text, key, Kind::Fixed});
         } else {
-            tokens.append(token);
+            tokens.append(std::move(token));
         }
     }
     return tokens;
@@ -423,6 +434,9 @@ void appendRuns(const QVector<Token> &tokens, QVector<QVector<Token>> &runs)
 
 void applyJoins(QVector<Token> &run, const Joins &joins)
 {
+    if (run.size() < 2) {
+        return;
+    }
     struct Candidate
     {
         int at;
@@ -481,6 +495,10 @@ Joins joinOnce(Runs &all, const JoinRule &rule)
     QHash<QString, QVector<int>> holding;
     for (int r = 0; r < all.runs.size(); ++r) {
         const QVector<Token> &run = all.runs.at(r);
+        // Numbers, years, 男 and 女 join nothing and take part in no join's count.
+        if (run.constFirst().kind == Kind::Fixed) {
+            continue;
+        }
         const int title = all.titleOf.at(r);
         for (int i = 0; i < run.size(); ++i) {
             QVector<int> &titles = holding[run.at(i).key];
@@ -492,8 +510,8 @@ Joins joinOnce(Runs &all, const JoinRule &rule)
             }
             const QString &a = run.at(i).key;
             const QString &b = run.at(i + 1).key;
-            const int lengthA = characterCount(a);
-            const int lengthB = characterCount(b);
+            const int lengthA = a.size() == 1 ? 1 : characterCount(a);
+            const int lengthB = b.size() == 1 ? 1 : characterCount(b);
             if ((lengthA == 1 || lengthB == 1) && lengthA + lengthB <= rule.maxLength) {
                 QVector<int> &pairTitles = together[{a, b}];
                 if (pairTitles.isEmpty() || pairTitles.constLast() != title) {
@@ -536,8 +554,10 @@ Joins joinOnce(Runs &all, const JoinRule &rule)
             joins.insert(it.key(), {count, apart});
         }
     }
-    for (QVector<Token> &run : all.runs) {
-        applyJoins(run, joins);
+    if (!joins.isEmpty()) {
+        for (QVector<Token> &run : all.runs) {
+            applyJoins(run, joins);
+        }
     }
     return joins;
 }
