@@ -411,24 +411,24 @@ QVector<Token> tokensOf(const QStringList &pieces, const Lists &lists)
 
 // Runs of words that may join (between separators, numbers, years, 男 and 女); the others
 // stand as runs of their own.
-void appendRuns(const QVector<Token> &tokens, QVector<QVector<Token>> &runs)
+void appendRuns(QVector<Token> tokens, QVector<QVector<Token>> &runs)
 {
     QVector<Token> run;
-    for (const Token &token : tokens) {
+    for (Token &token : tokens) {
         if (token.kind == Kind::Word) {
-            run.append(token);
+            run.append(std::move(token));
             continue;
         }
         if (!run.isEmpty()) {
-            runs.append(run);
-            run.clear();
+            runs.append(std::move(run));
+            run = {};
         }
         if (token.kind == Kind::Fixed) {
-            runs.append({token});
+            runs.append({std::move(token)});
         }
     }
     if (!run.isEmpty()) {
-        runs.append(run);
+        runs.append(std::move(run));
     }
 }
 
@@ -592,7 +592,7 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
     }
     joined.words.resize(pieces.size());
     for (int r = 0; r < all.runs.size(); ++r) {
-        joined.words[all.titleOf.at(r)] += all.runs.at(r);
+        joined.words[all.titleOf.at(r)] += std::move(all.runs[r]);
     }
     return joined;
 }
