@@ -88,7 +88,7 @@ double rootsVsSplit()
         }
         floor.append(double(timer.nsecsElapsed()) / 1e6);
         timer.restart();
-        const RootTable table = buildRootTable(titles, split, stopWords(), forbiddenWords());
+        const RootTable table = buildRootTable(titles, split, wordRules());
         build.append(double(timer.nsecsElapsed()) / 1e6);
         std::printf("run %d: roots_10k_ms %.0f split_10k_ms %.0f (%d pieces, %d roots)\n", run + 1, build.last(),
                     floor.last(), pieces, int(table.roots.size()));

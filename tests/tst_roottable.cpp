@@ -2,31 +2,56 @@
 // when neighbours join, how roots are counted and ordered, forbidden words, and the title check.
 #include "roottable.h"
 #include "titlecheck.h"
+#include "wordlists.h"
 
 #include <QTest>
 
 namespace {
-const QStringList Stop{QStringLiteral("的"), QStringLiteral("和")};
-const QStringList Forbidden{QStringLiteral("最"), QStringLiteral("第一"), QStringLiteral("100%")};
+WordRules testRules()
+{
+    WordRules rules;
+    rules.stopWords = QStringList{QStringLiteral("的"), QStringLiteral("和")};
+    rules.quietWords = QStringList{QStringLiteral("可"), QStringLiteral("带"), QStringLiteral("可用")};
+    rules.singleRoots =
+        QStringList{QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("茶"), QStringLiteral("伞")};
+    rules.productWords = QStringList{QStringLiteral("V领"), QStringLiteral("polo衫"), QStringLiteral("3C认证")};
+    rules.forbidden = QStringList{QStringLiteral("最"), QStringLiteral("第一"), QStringLiteral("100%"),
+                                  QStringLiteral("全球首发"), QStringLiteral("销量冠军")};
+    rules.claims = QStringList{QStringLiteral("祛斑")};
+    return rules;
+}
+const WordRules Rules = testRules();
 
 QStringList slashSplit(const QString &text)
 {
     return text.split(u'/');
 }
 
+QString plainText(const QString &slashed)
+{
+    QString plain = slashed;
+    plain.remove(u'/');
+    return plain;
+}
+
+// A splitter that knows the pieces of titles written with "/" between them.
+Splitter splitterOf(const QStringList &slashed)
+{
+    QHash<QString, QString> piecesOf;
+    for (const QString &title : slashed) {
+        piecesOf.insert(plainText(title), title);
+    }
+    return [piecesOf](const QString &text) { return slashSplit(piecesOf.value(text, text)); };
+}
+
 // Titles written with "/" between their pieces; the table sees them without.
 RootTable tableOf(const QStringList &slashed, const JoinRule &rule = {})
 {
-    QHash<QString, QString> piecesOf;
     QStringList titles;
     for (const QString &title : slashed) {
-        QString plain = title;
-        plain.remove(u'/');
-        titles.append(plain);
-        piecesOf.insert(plain, title);
+        titles.append(plainText(title));
     }
-    return buildRootTable(
-        titles, [&](const QString &text) { return slashSplit(piecesOf.value(text)); }, Stop, Forbidden, rule);
+    return buildRootTable(titles, splitterOf(slashed), Rules, rule);
 }
 
 QStringList wordsOf(const RootTable &table)
@@ -54,11 +79,17 @@ private slots:
     void joining();
     void countingAndOrder();
     void forbiddenWords();
+    void forbiddenVariants_data();
+    void forbiddenVariants();
+    void rules_data();
+    void rules();
     void cancelledBuild_data();
     void cancelledBuild();
     void marketplaceLength_data();
     void marketplaceLength();
     void titleCheck();
+    void titleCheckWords_data();
+    void titleCheckWords();
 };
 
 void TestRootTable::wordPieces_data()
@@ -79,13 +110,15 @@ void TestRootTable::wordPieces_data()
     QTest::newRow("plus sign") << QStringLiteral("+") << false;
     QTest::newRow("stop word") << QStringLiteral("的") << false;
     QTest::newRow("Latin word") << QStringLiteral("iPhone") << true;
+    QTest::newRow("emoji") << QStringLiteral("🔥") << false;
+    QTest::newRow("emoji with a variation selector") << QStringLiteral("❤️✨") << false;
 }
 
 void TestRootTable::wordPieces()
 {
     QFETCH(QString, piece);
     QFETCH(bool, word);
-    QCOMPARE(isWordPiece(piece, Stop), word);
+    QCOMPARE(!titleWords({{piece}}, Rules).value(0).isEmpty(), word);
 }
 
 void TestRootTable::joining_data()
@@ -98,10 +131,13 @@ void TestRootTable::joining_data()
         << three << QStringList{QStringLiteral("收腰"), QStringLiteral("连衣裙")};
     QTest::newRow("together in only 2 titles stay apart")
         << three.mid(0, 2) << QStringList{QStringLiteral("收"), QStringLiteral("腰"), QStringLiteral("连衣裙")};
-    QTest::newRow("a single character often apart stays apart")
+    QTest::newRow("a single character often apart beside the other stays apart")
+        << (three + QStringList{QStringLiteral("高/腰/收/纳"), QStringLiteral("腰/带/收/纳")})
+        << QStringList{QStringLiteral("收"), QStringLiteral("腰"), QStringLiteral("连衣裙")};
+    QTest::newRow("titles without the other never keep a single character apart")
         << (three + QStringList{QStringLiteral("腰/带"), QStringLiteral("高/腰/裤"), QStringLiteral("腰/围"),
                                 QStringLiteral("收/纳")})
-        << QStringList{QStringLiteral("收"), QStringLiteral("腰"), QStringLiteral("连衣裙")};
+        << QStringList{QStringLiteral("收腰"), QStringLiteral("连衣裙")};
     QTest::newRow("one side single is enough: 电 + 动车")
         << QStringList{QStringLiteral("电/动车/头盔"), QStringLiteral("小牛/电/动车"), QStringLiteral("电/动车/电池")}
         << QStringList{QStringLiteral("电动车"), QStringLiteral("头盔")};
@@ -125,7 +161,7 @@ void TestRootTable::joining()
     for (const QString &title : titles) {
         pieces.append(slashSplit(title));
     }
-    QCOMPARE(titleWords(pieces, Stop).value(0), firstTitleWords);
+    QCOMPARE(titleWords(pieces, Rules).value(0), firstTitleWords);
 }
 
 void TestRootTable::countingAndOrder()
@@ -143,13 +179,149 @@ void TestRootTable::countingAndOrder()
 
 void TestRootTable::forbiddenWords()
 {
-    // 最 inside 最低价 and 第一 as a word are marked; "100%" split apart is still found in the title's text.
-    const RootTable table = tableOf({QStringLiteral("最低价/枸杞子"), QStringLiteral("第一/枸杞子"),
-                                     QStringLiteral("100/%/正品/枸杞子"), QStringLiteral("枸杞子/特级")});
+    // 最 inside 最低价 and 第一 as a word are marked; 最, and "100%" split apart, found in the title's text
+    // have red rows of their own, as have words split into innocent halves.
+    const RootTable table =
+        tableOf({QStringLiteral("最低价/枸杞子"), QStringLiteral("第一/枸杞子"), QStringLiteral("100/%/正品/枸杞子"),
+                 QStringLiteral("枸杞子/特级"), QStringLiteral("全球/首发/新款"), QStringLiteral("销量/冠军/祛/斑")});
     QCOMPARE(wordsOf(table),
-             (QStringList{QStringLiteral("枸杞子 4 1"), QStringLiteral("最低价 1 1 !"), QStringLiteral("第一 1 2 !"),
-                          QStringLiteral("100 1 3"), QStringLiteral("正品 1 3"), QStringLiteral("特级 1 4")}));
-    QCOMPARE(table.forbiddenTitles, 3);
+             (QStringList{QStringLiteral("枸杞子 4 1"), QStringLiteral("最低价 1 1 !"), QStringLiteral("最 1 1 !"),
+                          QStringLiteral("第一 1 2 !"), QStringLiteral("100 1 3"), QStringLiteral("正品 1 3"),
+                          QStringLiteral("100% 1 3 !"), QStringLiteral("特级 1 4"), QStringLiteral("全球 1 5"),
+                          QStringLiteral("首发 1 5"), QStringLiteral("新款 1 5"), QStringLiteral("全球首发 1 5 !"),
+                          QStringLiteral("销量 1 6"), QStringLiteral("冠军 1 6"), QStringLiteral("销量冠军 1 6 !"),
+                          QStringLiteral("祛斑 1 6 !")}));
+    QCOMPARE(table.forbiddenTitles, 5);
+}
+
+void TestRootTable::forbiddenVariants_data()
+{
+    // The program's own lists: the forbidden words as sellers write them, innocent compounds and claims.
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("full-width per cent sign") << QStringLiteral("100％纯棉T恤") << QStringList{QStringLiteral("100％")};
+    QTest::newRow("full-width digits and sign")
+        << QStringLiteral("１００％纯棉") << QStringList{QStringLiteral("１００％")};
+    QTest::newRow("Arabic digit for a Chinese number")
+        << QStringLiteral("销量第1的面膜") << QStringList{QStringLiteral("第1")};
+    QTest::newRow("NO.1 in upper case") << QStringLiteral("NO.1口碑保温杯") << QStringList{QStringLiteral("NO.1")};
+    QTest::newRow("No.1 in mixed case") << QStringLiteral("保温杯No.1") << QStringList{QStringLiteral("No.1")};
+    QTest::newRow("TOP1 in lower case") << QStringLiteral("top1爆款") << QStringList{QStringLiteral("top1")};
+    QTest::newRow("TOP1 in full-width forms")
+        << QStringLiteral("ＴＯＰ１爆款") << QStringList{QStringLiteral("ＴＯＰ１")};
+    QTest::newRow("特效") << QStringLiteral("特效祛痘膏")
+                          << QStringList{QStringLiteral("特效"), QStringLiteral("祛痘")};
+    QTest::newRow("王牌") << QStringLiteral("王牌销量款") << QStringList{QStringLiteral("王牌")};
+    QTest::newRow("万能胶 is glue") << QStringLiteral("万能胶强力胶水") << QStringList{};
+    QTest::newRow("万能表 is a meter") << QStringLiteral("数字万能表") << QStringList{};
+    QTest::newRow("第一代 is a generation") << QStringLiteral("第一代复刻版") << QStringList{};
+    QTest::newRow("第一次 is a first time") << QStringLiteral("宝宝第一次穿的鞋") << QStringList{};
+    QTest::newRow("第1代 as digits") << QStringLiteral("第1代复刻版") << QStringList{};
+    QTest::newRow("万能 outside the glue") << QStringLiteral("万能胶万能用") << QStringList{QStringLiteral("万能")};
+    QTest::newRow("治疗") << QStringLiteral("颈椎治疗仪") << QStringList{QStringLiteral("治疗")};
+    QTest::newRow("祛斑") << QStringLiteral("祛斑霜美白") << QStringList{QStringLiteral("祛斑")};
+    QTest::newRow("防癌") << QStringLiteral("防癌抗癌食品")
+                          << QStringList{QStringLiteral("防癌"), QStringLiteral("抗癌")};
+    QTest::newRow("an innocent title") << QStringLiteral("纯棉T恤男夏季") << QStringList{};
+}
+
+void TestRootTable::forbiddenVariants()
+{
+    QFETCH(QString, title);
+    QFETCH(QStringList, found);
+    QCOMPARE(forbiddenWordsIn(title, wordRules()), found);
+}
+
+void TestRootTable::rules_data()
+{
+    // Titles split by "/" as a splitter might; some rows of the table ("word titles"), and words
+    // that are no rows.
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("noRows");
+    const auto list = [](std::initializer_list<const char16_t *> words) {
+        QStringList strings;
+        for (const char16_t *word : words) {
+            strings.append(QString::fromUtf16(word));
+        }
+        return strings;
+    };
+
+    QTest::newRow("2024/新/茶: a year joins no word")
+        << list({u"2024/新/茶/明前/龙井", u"2024/新/茶/特级", u"碧螺春/2024/新/茶", u"新/茶/上市"})
+        << list({u"新茶 4", u"2024 3"}) << list({u"2024新", u"2024新茶", u"新", u"茶"});
+    QTest::newRow("a year takes 款 and 年")
+        << list({u"2024/款/脚垫", u"2023/年/新/款"}) << list({u"2024款 1", u"2023年 1"}) << list({u"2024", u"2023"});
+    QTest::newRow("夏季/薄/款: the join seen in more titles")
+        << list({u"夏季/薄/款/休闲裤", u"夏季/薄/款/西裤", u"夏季/薄/款/运动裤", u"冰丝/薄/款/裤子"})
+        << list({u"薄款 4", u"夏季 3"}) << list({u"夏季薄", u"夏季薄款"});
+    QTest::newRow("清爽/不/油腻: the join seen in more titles")
+        << list({u"清爽/不/油腻/防晒霜", u"清爽/不/油腻/防晒乳", u"清爽/不/油腻/隔离", u"不/油腻/防晒喷雾"})
+        << list({u"不油腻 4", u"清爽 3"}) << list({u"清爽不", u"不"});
+    QTest::newRow("清爽/不/油腻: as often together, the join whose words stand apart less")
+        << list({u"清爽/不/油腻/防晒霜", u"清爽/不/油腻/防晒乳", u"清爽/不/油腻/隔离", u"清爽/防晒喷雾"})
+        << list({u"不油腻 3", u"清爽 4"}) << list({u"清爽不", u"不"});
+    QTest::newRow("衬衫/男: 男 and 女 glue onto no word")
+        << list({u"衬衫/男/长袖", u"衬衫/男/短袖", u"商务/衬衫/男", u"女/衬衫", u"女/衬衫/雪纺", u"女/衬衫/长袖"})
+        << list({u"衬衫 6", u"男 3", u"女 3"}) << list({u"衬衫男", u"女衬衫"});
+    QTest::newRow("3-4人") << list({u"帐篷/3-4/人/户外"}) << list({u"3-4人 1"}) << list({u"3-4", u"人"});
+    QTest::newRow("XL码") << list({u"T恤/XL/码/宽松"}) << list({u"XL码 1"}) << list({u"XL", u"码"});
+    QTest::newRow("40片") << list({u"纸尿裤/40/片/超薄"}) << list({u"40片 1"}) << list({u"40", u"片"});
+    QTest::newRow("10件套") << list({u"保鲜盒/10/件/套"}) << list({u"10件套 1"}) << list({u"10件", u"套"});
+    QTest::newRow("10件套 from 10件 and 套")
+        << list({u"保鲜盒/10件/套"}) << list({u"10件套 1"}) << list({u"10件", u"套"});
+    QTest::newRow("a number with a word joins no neighbour")
+        << list({u"3色/可/选", u"3色/可/选", u"3色/可/选"}) << list({u"3色 3", u"可选 3"}) << list({u"3色可"});
+    QTest::newRow("5个装 and 500ml") << list({u"水杯/5/个/装/500ml"}) << list({u"5个装 1", u"500ml 1"})
+                                     << list({u"个", u"装"});
+    QTest::newRow("SPF50+ and PA++++ out of one Latin piece")
+        << list({u"防晒霜/SPF50+PA++++60ml/清爽"}) << list({u"SPF50+ 1", u"PA++++ 1", u"60ml 1"})
+        << list({u"SPF50+PA++++60ml"});
+    QTest::newRow("PA with its plus signs apart")
+        << list({u"防晒霜/SPF50+PA/+/+/+/+/清爽"}) << list({u"SPF50+ 1", u"PA++++ 1", u"清爽 1"}) << list({u"PA"});
+    QTest::newRow("ＬＥＤ and LED are one root, shown as first seen")
+        << list({u"ＬＥＤ/台灯", u"LED/灯泡", u"led/灯带"}) << list({u"ＬＥＤ 3"}) << list({u"LED", u"led"});
+    QTest::newRow("２０２４ and 2024 are one root")
+        << list({u"２０２４/新款", u"2024/夏季"}) << list({u"２０２４ 2"}) << list({u"2024"});
+    QTest::newRow("an emoji is no root") << list({u"🔥/爆款/🔥", u"✨/爆款", u"❤️/爆款"}) << list({u"爆款 3"})
+                                         << list({u"🔥", u"✨", u"❤️"});
+    QTest::newRow("V领 and polo衫 and 3C认证") << list({u"V/领/T恤", u"v/领/毛衣", u"polo/衫/男", u"3C/认证/头盔"})
+                                               << list({u"V领 2", u"polo衫 1", u"3C认证 1"}) << list({u"领", u"衫"});
+    QTest::newRow("耳机 in all earphone titles")
+        << list({u"蓝牙耳机/降噪", u"耳机/有线", u"蓝牙耳机/运动", u"头戴式/耳机"})
+        << list({u"耳机 4", u"蓝牙耳机 2", u"降噪 1"}) << list({});
+    QTest::newRow("储物箱 without an unrelated title")
+        << list({u"储物/箱/家用", u"储物/箱/大号", u"塑料/储物/箱", u"储物/箱/衣服"}) << list({u"储物箱 4"})
+        << list({u"箱"});
+    QTest::newRow("储物箱 with an unrelated title")
+        << list({u"储物/箱/家用", u"储物/箱/大号", u"塑料/储物/箱", u"储物/箱/衣服", u"汽车/尾/箱/垫/后备/箱"})
+        << list({u"储物箱 4"}) << list({u"箱"});
+    QTest::newRow("single characters: no rows unless sellers' words, still joined")
+        << list({u"可/折叠/伞", u"可/折叠/椅", u"可/折叠/桌", u"晴雨/伞"}) << list({u"可折叠 3", u"伞 2"})
+        << list({u"可", u"椅", u"桌"});
+    QTest::newRow("words of no meaning: no rows, still joined")
+        << list({u"带/盖/水杯", u"带/盖/饭盒", u"带/盖/碗/可用/微波炉"}) << list({u"带盖 3", u"微波炉 1"})
+        << list({u"带", u"可用"});
+}
+
+void TestRootTable::rules()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, noRows);
+    const RootTable table = tableOf(titles);
+    QStringList all;
+    QHash<QString, int> titlesOf;
+    for (const Root &root : table.roots) {
+        all.append(QStringLiteral("%1 %2").arg(root.word).arg(root.titles));
+        titlesOf.insert(root.word, root.titles);
+    }
+    for (const QString &row : rows) {
+        QVERIFY2(all.contains(row), qPrintable(QStringLiteral("no row \"%1\" in: %2").arg(row, all.join(u','))));
+    }
+    for (const QString &word : noRows) {
+        QVERIFY2(!titlesOf.contains(word), qPrintable(QStringLiteral("a row \"%1\" in: %2").arg(word, all.join(u','))));
+    }
 }
 
 void TestRootTable::cancelledBuild_data()
@@ -173,7 +345,7 @@ void TestRootTable::cancelledBuild()
     int yesAt = 0;
     const auto build = [&] {
         asks = 0;
-        return buildRootTable(titles, slashSplit, Stop, Forbidden, {}, [&] { return ++asks == yesAt; });
+        return buildRootTable(titles, slashSplit, Rules, {}, [&] { return ++asks == yesAt; });
     };
     QVERIFY(build());
     const int wholeAsks = asks;
@@ -183,7 +355,7 @@ void TestRootTable::cancelledBuild()
     const std::optional<RootTable> table = build();
     if (yesAt == 0) {
         QVERIFY(table);
-        QCOMPARE(wordsOf(*table), wordsOf(buildRootTable(titles, slashSplit, Stop, Forbidden)));
+        QCOMPARE(wordsOf(*table), wordsOf(buildRootTable(titles, slashSplit, Rules)));
         QCOMPARE(table->titleCount, int(titles.size()));
     } else {
         // Stopped at the first yes, with no part of a table.
@@ -222,16 +394,57 @@ void TestRootTable::titleCheck()
     for (const QString &word : strongest) {
         table.roots.append(Root{word, 5, 1, word == QStringLiteral("最")});
     }
+    table.split = splitterOf({QStringLiteral("最/美/雪纺/连衣裙/INS/风")});
     // The strongest roots that are not forbidden: held or lacking, Latin letters without case.
-    const TitleCheck check = checkTitle(QStringLiteral("最美雪纺连衣裙INS风"), table, Forbidden, 4);
+    const TitleCheck check = checkTitle(QStringLiteral("最美雪纺连衣裙INS风"), table, Rules, 4);
     QCOMPARE(check.length, 19);
     QCOMPARE(check.forbidden, QStringList{QStringLiteral("最")});
     QCOMPARE(check.present, (QStringList{QStringLiteral("连衣裙"), QStringLiteral("雪纺")}));
     QCOMPARE(check.missing, (QStringList{QStringLiteral("收腰"), QStringLiteral("显瘦")}));
     QCOMPARE(titleCheckText(check), QStringLiteral("19/60  违禁: 最  含: 连衣裙 雪纺  缺: 收腰 显瘦"));
 
-    const TitleCheck tooLong = checkTitle(QString(31, QChar(0x88D9)), table, Forbidden);
+    const TitleCheck tooLong = checkTitle(QString(31, QChar(0x88D9)), table, Rules);
     QVERIFY(titleCheckText(tooLong).startsWith(QStringLiteral("62/60 超长")));
+}
+
+void TestRootTable::titleCheckWords_data()
+{
+    // The seller's title, split by "/"; the table's roots 连衣裙 茶 收腰 耳机, 收 + 腰 joined.
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("missing");
+    QTest::newRow("a one-character root inside a word is lacking")
+        << QStringLiteral("奶茶/连衣裙") << QStringList{QStringLiteral("连衣裙")}
+        << QStringList{QStringLiteral("茶"), QStringLiteral("收腰"), QStringLiteral("耳机")};
+    QTest::newRow("a one-character root as a word is held")
+        << QStringLiteral("茶/连衣裙") << QStringList{QStringLiteral("连衣裙"), QStringLiteral("茶")}
+        << QStringList{QStringLiteral("收腰"), QStringLiteral("耳机")};
+    QTest::newRow("joined as the table joins")
+        << QStringLiteral("收/腰/连衣裙") << QStringList{QStringLiteral("连衣裙"), QStringLiteral("收腰")}
+        << QStringList{QStringLiteral("茶"), QStringLiteral("耳机")};
+    QTest::newRow("the text of a root across two words is lacking")
+        << QStringLiteral("吸收/腰带") << QStringList{}
+        << QStringList{QStringLiteral("连衣裙"), QStringLiteral("茶"), QStringLiteral("收腰"), QStringLiteral("耳机")};
+    QTest::newRow("a root inside a longer word is held as the table counts it")
+        << QStringLiteral("蓝牙耳机/降噪") << QStringList{QStringLiteral("耳机")}
+        << QStringList{QStringLiteral("连衣裙"), QStringLiteral("茶"), QStringLiteral("收腰")};
+}
+
+void TestRootTable::titleCheckWords()
+{
+    QFETCH(QString, title);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, missing);
+    RootTable table;
+    for (const QString &word :
+         {QStringLiteral("连衣裙"), QStringLiteral("茶"), QStringLiteral("收腰"), QStringLiteral("耳机")}) {
+        table.roots.append(Root{word, 5, 1, false});
+    }
+    table.split = slashSplit;
+    table.joins = {Joins{{{QStringLiteral("收"), QStringLiteral("腰")}, {3, 0}}}};
+    const TitleCheck check = checkTitle(title, table, Rules);
+    QCOMPARE(check.present, present);
+    QCOMPARE(check.missing, missing);
 }
 
 QTEST_GUILESS_MAIN(TestRootTable)

@@ -4,9 +4,12 @@
 #include "wordlists.h"
 #include "wordsplitter.h"
 
+#include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -19,6 +22,11 @@ private slots:
     void rootsComeOutWhole_data();
     void rootsComeOutWhole();
     void cleanupTestCase();
+    void goldSet_data();
+    void goldSet();
+    void rulesOnFrisosPieces_data();
+    void rulesOnFrisosPieces();
+    void splitterKeepsThePiecesAsTheyStand_data();
     void splitterKeepsThePiecesAsTheyStand();
     void missingDictionaryIsNoSplitter();
 
@@ -30,7 +38,62 @@ private:
     std::unique_ptr<WordSplitter> m_stockSplitter;
     int m_expected = 0;
     int m_found[SetupCount] = {};
+    int m_goldExpected = 0;
+    int m_goldFound = 0;
+    int m_goldRows = 0;
+    int m_goldAccepted = 0;
 };
+
+namespace {
+// One category of the gold set: titles, the roots a seller expects of each, the words accepted as rows.
+struct GoldCategory
+{
+    QString name;
+    QStringList titles;
+    QVector<QStringList> roots;
+    QSet<QString> accepted;
+};
+
+QVector<GoldCategory> readGoldSet(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    QVector<GoldCategory> categories;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (const QString &line : lines) {
+        if (line.trimmed().isEmpty() || line.startsWith(u'#')) {
+            continue;
+        }
+        if (line.startsWith(u'[')) {
+            categories.append(GoldCategory{line.mid(1, line.indexOf(u']') - 1), {}, {}, {}});
+            continue;
+        }
+        if (categories.isEmpty()) {
+            continue;
+        }
+        GoldCategory &category = categories.last();
+        const auto words = [](const QString &text) { return text.split(u' ', Qt::SkipEmptyParts); };
+        if (line.startsWith(QStringLiteral("accept:"))) {
+            for (const QString &word : words(line.mid(7))) {
+                category.accepted.insert(word.toCaseFolded());
+            }
+            continue;
+        }
+        const int bar = line.indexOf(QStringLiteral(" | "));
+        category.titles.append(line.left(bar));
+        category.roots.append(words(line.mid(bar + 3)));
+        for (const QString &root : category.roots.constLast()) {
+            category.accepted.insert(root.toCaseFolded());
+        }
+    }
+    return categories;
+}
+
+// How many of a table's strongest rows a seller is asked to read.
+constexpr int StrongestRows = 40;
+} // namespace
 
 void TestRootWords::initTestCase()
 {
@@ -128,7 +191,7 @@ void TestRootWords::rootsComeOutWhole()
     for (int setup = Stock; setup < SetupCount; ++setup) {
         const WordSplitter &splitter = setup == Stock ? *m_stockSplitter : *m_splitter;
         const RootTable table = buildRootTable(
-            titles, [&splitter](const QString &text) { return splitter.split(text); }, stopWords(), forbiddenWords(),
+            titles, [&splitter](const QString &text) { return splitter.split(text); }, wordRules(),
             setup == Joined ? JoinRule{} : noJoins);
         QSet<QString> words;
         QStringList all;
@@ -150,8 +213,79 @@ void TestRootWords::rootsComeOutWhole()
     }
 }
 
+// Titles the rules were not written against: per category, the share of the expected roots that
+// the table counts in as many titles as expect them, and the share of its strongest rows a seller
+// accepts. Figures to read, not thresholds.
+void TestRootWords::goldSet_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QVector<QStringList>>("roots");
+    QTest::addColumn<QSet<QString>>("accepted");
+    const QVector<GoldCategory> categories = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/goldtitles.txt"));
+    QVERIFY2(categories.size() >= 12, "the gold set is missing");
+    for (const GoldCategory &category : categories) {
+        QTest::newRow(qPrintable(category.name)) << category.titles << category.roots << category.accepted;
+    }
+}
+
+void TestRootWords::goldSet()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QVector<QStringList>, roots);
+    QFETCH(QSet<QString>, accepted);
+    const WordSplitter &splitter = *m_splitter;
+    const RootTable table = buildRootTable(
+        titles, [&splitter](const QString &text) { return splitter.split(text); }, wordRules());
+    QHash<QString, int> titlesOf;
+    for (const Root &root : table.roots) {
+        titlesOf.insert(root.word.toCaseFolded(), root.titles);
+    }
+    QHash<QString, int> expectedIn;
+    for (const QStringList &titleRoots : roots) {
+        for (const QString &root : titleRoots) {
+            ++expectedIn[root.toCaseFolded()];
+        }
+    }
+    int expected = 0;
+    int found = 0;
+    QStringList short_;
+    for (auto it = expectedIn.cbegin(); it != expectedIn.cend(); ++it) {
+        const int counted = std::min(titlesOf.value(it.key()), it.value());
+        expected += it.value();
+        found += counted;
+        if (counted < it.value()) {
+            short_.append(QStringLiteral("%1 %2/%3").arg(it.key()).arg(counted).arg(it.value()));
+        }
+    }
+    short_.sort();
+    const int rows = std::min(int(table.roots.size()), StrongestRows);
+    int acceptedRows = 0;
+    QStringList rejected;
+    for (int i = 0; i < rows; ++i) {
+        const Root &root = table.roots.at(i);
+        // A red row is a warning the seller wants whatever its word.
+        if (root.forbidden || accepted.contains(root.word.toCaseFolded())) {
+            ++acceptedRows;
+        } else {
+            rejected.append(root.word);
+        }
+    }
+    m_goldExpected += expected;
+    m_goldFound += found;
+    m_goldRows += rows;
+    m_goldAccepted += acceptedRows;
+    qInfo("gold %s: recall %.1f %% (%d of %d), accepted %.1f %% (%d of %d rows)", QTest::currentDataTag(),
+          100.0 * found / expected, found, expected, 100.0 * acceptedRows / rows, acceptedRows, rows);
+    qInfo("  short: %s", qPrintable(short_.join(QStringLiteral(", "))));
+    qInfo("  rejected: %s", qPrintable(rejected.join(u' ')));
+}
+
 void TestRootWords::cleanupTestCase()
 {
+    if (m_goldExpected > 0) {
+        std::printf("gold_root_recall_pct: %.1f\n", 100.0 * m_goldFound / m_goldExpected);
+        std::printf("gold_rows_accepted_pct: %.1f\n", 100.0 * m_goldAccepted / m_goldRows);
+    }
     if (m_expected == 0) {
         return;
     }
@@ -162,14 +296,79 @@ void TestRootWords::cleanupTestCase()
     QVERIFY2(share(Joined) >= 90.0, qPrintable(QStringLiteral("%1 % of the expected roots whole").arg(share(Joined))));
 }
 
+// The rules' cases as friso splits them, which the table tests only assume.
+void TestRootWords::rulesOnFrisosPieces_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("rows"); // "word titles"
+    QTest::newRow("numbers with units") << QStringList{
+        QStringLiteral("帐篷户外3-4人全自动速开"), QStringLiteral("纸尿裤XL码40片超薄"),
+        QStringLiteral("保鲜盒10件套带盖"),        QStringLiteral("防晒霜SPF50+PA++++清爽"),
+        QStringLiteral("充电宝20000mAh快充"),      QStringLiteral("大米5斤装东北"),
+    } << QStringList{QStringLiteral("3-4人 1"), QStringLiteral("XL码 1"), QStringLiteral("40片 1"),
+                     QStringLiteral("10件套 1"), QStringLiteral("SPF50+ 1"), QStringLiteral("PA++++ 1"),
+                     QStringLiteral("20000mAh 1"), QStringLiteral("5斤 1")};
+    QTest::newRow("full-width forms") << QStringList{
+        QStringLiteral("ＬＥＤ台灯护眼２０２４新款"),
+        QStringLiteral("LED台灯学习2024新款"),
+    } << QStringList{QStringLiteral("ＬＥＤ 2"), QStringLiteral("２０２４ 2"), QStringLiteral("台灯 2")};
+    QTest::newRow("a year joins no word")
+        << QStringList{QStringLiteral("2024新茶明前特级龙井"), QStringLiteral("2024新茶碧螺春绿茶"),
+                       QStringLiteral("铁观音2024新茶浓香型"), QStringLiteral("2024新茶信阳毛尖")}
+        << QStringList{QStringLiteral("2024 4"), QStringLiteral("新茶 4")};
+    QTest::newRow("earphones in every earphone title")
+        << QStringList{QStringLiteral("蓝牙耳机无线降噪"), QStringLiteral("有线耳机入耳式"),
+                       QStringLiteral("头戴式耳机电竞"), QStringLiteral("降噪蓝牙耳机运动")}
+        << QStringList{QStringLiteral("耳机 4"), QStringLiteral("蓝牙耳机 2")};
+    QTest::newRow("Latin-led product words")
+        << QStringList{QStringLiteral("V领T恤女夏季"), QStringLiteral("polo衫男短袖"), QStringLiteral("3C认证头盔")}
+        << QStringList{QStringLiteral("V领 1"), QStringLiteral("polo衫 1"), QStringLiteral("3C认证 1")};
+}
+
+void TestRootWords::rulesOnFrisosPieces()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, rows);
+    const WordSplitter &splitter = *m_splitter;
+    const RootTable table = buildRootTable(
+        titles, [&splitter](const QString &text) { return splitter.split(text); }, wordRules());
+    QStringList words;
+    for (const Root &root : table.roots) {
+        words.append(QStringLiteral("%1 %2").arg(root.word).arg(root.titles));
+    }
+    for (const QString &row : rows) {
+        QVERIFY2(words.contains(row), qPrintable(row + QStringLiteral(" not in: ") + words.join(u',')));
+    }
+}
+
+void TestRootWords::splitterKeepsThePiecesAsTheyStand_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::newRow("Latin words, numbers, brackets")
+        << QStringLiteral("小牛电动车NQi 48V【包邮】100%正品")
+        << QStringList{QStringLiteral("NQi"), QStringLiteral("100%"), QStringLiteral("电动车")};
+    // friso measures these after making them half-width, which takes fewer bytes.
+    QTest::newRow("full-width Latin letters and digits")
+        << QStringLiteral("ＬＥＤ台灯２０２４新款护眼")
+        << QStringList{QStringLiteral("ＬＥＤ"), QStringLiteral("台灯"), QStringLiteral("２０２４")};
+    QTest::newRow("full-width sign") << QStringLiteral("１００％纯棉Ｔ恤")
+                                     << QStringList{QStringLiteral("纯棉"), QStringLiteral("Ｔ恤")};
+    QTest::newRow("emoji") << QStringLiteral("🔥爆款🔥连衣裙") << QStringList{QStringLiteral("连衣裙")};
+}
+
 void TestRootWords::splitterKeepsThePiecesAsTheyStand()
 {
-    const QString title = QStringLiteral("小牛电动车NQi 48V【包邮】100%正品");
-    const QStringList pieces = m_splitter->split(title);
-    QCOMPARE(pieces.join(QString()), title);
-    QVERIFY2(pieces.contains(QStringLiteral("NQi")), qPrintable(pieces.join(u'/')));
-    QVERIFY2(pieces.contains(QStringLiteral("100%")), qPrintable(pieces.join(u'/')));
-    QVERIFY2(pieces.contains(QStringLiteral("电动车")), qPrintable(pieces.join(u'/')));
+    QFETCH(QString, title);
+    QFETCH(QStringList, pieces);
+    const QStringList split = m_splitter->split(title);
+    QCOMPARE(split.join(QString()), title);
+    for (const QString &piece : pieces) {
+        QVERIFY2(split.contains(piece), qPrintable(split.join(u'/')));
+    }
+    for (const QString &piece : split) {
+        QVERIFY2(!piece.contains(QChar::ReplacementCharacter), qPrintable(split.join(u'/')));
+    }
 }
 
 void TestRootWords::missingDictionaryIsNoSplitter()

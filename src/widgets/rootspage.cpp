@@ -222,7 +222,7 @@ void RootsPage::updateTitleCheck()
     if (title.isEmpty()) {
         m_check->setText(QStringLiteral("0/%1").arg(TitleLengthLimit));
     } else {
-        const TitleCheck check = checkTitle(title, m_model->table(), forbiddenWords());
+        const TitleCheck check = checkTitle(title, m_model->table(), wordRules());
         m_check->setText(titleCheckText(check));
         faulty = check.length > TitleLengthLimit || !check.forbidden.isEmpty();
     }

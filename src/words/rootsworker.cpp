@@ -24,11 +24,12 @@ void RootsWorker::build(quint64 id, const QStringList &titles)
 {
     RootTable table;
     if (m_splitter) {
-        const WordSplitter &splitter = *m_splitter;
+        // The table keeps the splitter to split the seller's title the same way, on the window's thread.
+        const std::shared_ptr<const WordSplitter> splitter = m_splitter;
         // The owner interrupts the thread when it goes, and waits then for one title, not the whole list.
         const std::optional<RootTable> whole = buildRootTable(
-            titles, [&splitter](const QString &text) { return splitter.split(text); }, stopWords(), forbiddenWords(),
-            {}, [] { return QThread::currentThread()->isInterruptionRequested(); });
+            titles, [splitter](const QString &text) { return splitter->split(text); }, wordRules(), {},
+            [] { return QThread::currentThread()->isInterruptionRequested(); });
         if (!whole) {
             return;
         }

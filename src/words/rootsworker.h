@@ -30,5 +30,5 @@ signals:
     void built(quint64 id, const RootTable &table);
 
 private:
-    std::unique_ptr<WordSplitter> m_splitter;
+    std::shared_ptr<WordSplitter> m_splitter;
 };

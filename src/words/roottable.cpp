@@ -1,6 +1,5 @@
 #include "roottable.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -17,204 +16,787 @@ int characterCount(const QString &text)
     return count;
 }
 
+// By code point, so an emoji (two UTF-16 units, and perhaps a joiner or a variation selector) is
+// a symbol like any other.
 bool isSeparatorOnly(const QString &piece)
 {
-    return std::all_of(piece.cbegin(), piece.cend(), [](QChar c) {
-        return c.isSpace() || c.isPunct() || c.isSymbol() || c.category() == QChar::Other_Format;
-    });
+    for (int i = 0; i < piece.size(); ++i) {
+        uint c = piece.at(i).unicode();
+        if (piece.at(i).isHighSurrogate() && i + 1 < piece.size() && piece.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(piece.at(i), piece.at(i + 1));
+            ++i;
+        }
+        const QChar::Category category = QChar::category(c);
+        if (!(QChar::isSpace(c) || QChar::isPunct(c) || QChar::isSymbol(c) || category == QChar::Other_Format ||
+              category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing)) {
+            return false;
+        }
+    }
+    return true;
 }
 
-using Pair = QPair<QString, QString>;
-
-// Titles (by index, ascending) that hold each word.
-QHash<QString, QVector<int>> titlesHolding(const QVector<QStringList> &runs, const QVector<int> &titleOfRun)
+bool isAsciiDigit(QChar c)
 {
-    QHash<QString, QVector<int>> holding;
-    for (int r = 0; r < runs.size(); ++r) {
-        for (const QString &word : runs.at(r)) {
-            QVector<int> &titles = holding[word];
-            if (titles.isEmpty() || titles.constLast() != titleOfRun.at(r)) {
-                titles.append(titleOfRun.at(r));
+    return c >= u'0' && c <= u'9';
+}
+
+bool isAsciiAlnum(QChar c)
+{
+    return isAsciiDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The end of a number or range (3, 2.5, 3-4) at the start of key; 0 when key starts with none.
+int numberEnd(const QString &key)
+{
+    const auto digits = [&key](int from) {
+        int end = from;
+        while (end < key.size() && isAsciiDigit(key.at(end))) {
+            ++end;
+        }
+        return end;
+    };
+    const auto decimal = [&](int from) {
+        int end = digits(from);
+        if (end == from) {
+            return from;
+        }
+        if (end + 1 < key.size() && key.at(end) == u'.' && isAsciiDigit(key.at(end + 1))) {
+            end = digits(end + 1);
+        }
+        return end;
+    };
+    int end = decimal(0);
+    if (end > 0 && end + 1 < key.size() && (key.at(end) == u'-' || key.at(end) == u'~')) {
+        const int upper = decimal(end + 1);
+        if (upper > end + 1) {
+            end = upper;
+        }
+    }
+    return end;
+}
+
+QStringList spaced(const char16_t *words)
+{
+    return QString::fromUtf16(words).split(u' ', Qt::SkipEmptyParts);
+}
+
+QSet<QString> setOf(const QStringList &words)
+{
+    return QSet<QString>(words.cbegin(), words.cend());
+}
+
+// Units written after a number in the same Latin piece: 500ml, 20W, 5000mAh.
+const QSet<QString> &latinUnits()
+{
+    static const QSet<QString> units =
+        setOf(spaced(u"ml l g kg mg w kw v a mah cm mm m km % t p k hz gb tb oz d inch"));
+    return units;
+}
+
+// Words for a number of things that make one word with the number before them: 3-4人, 10件套.
+const QStringList &countUnits()
+{
+    static const QStringList units =
+        spaced(u"人 片 件套 件 个装 个 袋 支 斤 码 寸 英寸 米 厘米 毫米 克 千克 公斤 毫升 升 "
+               u"瓶 盒 罐 包 连包 桶 杯 只 条 双 对 套 卷 张 本 粒 颗 枚 层 抽 人份 岁 "
+               u"平米 座 档 年 款 系");
+    return units;
+}
+
+// A year takes no other unit: 2024 新茶 stays apart, 2024款 is one word.
+const QStringList &yearUnits()
+{
+    static const QStringList units = spaced(u"年 款");
+    return units;
+}
+
+const QSet<QString> &sizes()
+{
+    static const QSet<QString> sizes = setOf(spaced(u"xs s m l xl xxl xxxl xxxxl 2xl 3xl 4xl 5xl nb"));
+    return sizes;
+}
+
+bool isNumber(const QString &key)
+{
+    return !key.isEmpty() && numberEnd(key) == key.size();
+}
+
+bool isYear(const QString &key)
+{
+    return key.size() == 4 && isNumber(key) &&
+           (key.startsWith(QLatin1String("19")) || key.startsWith(QLatin1String("20")));
+}
+
+bool isNumberWithUnit(const QString &key)
+{
+    const int end = numberEnd(key);
+    return end > 0 && end < key.size() && latinUnits().contains(key.mid(end));
+}
+
+// The end of an SPF or PA rating at from in key, or from when none starts there.
+int ratingEnd(const QString &key, int from)
+{
+    int end = from;
+    const QStringView three = QStringView(key).mid(from, 3);
+    if (three == QLatin1String("spf") && from + 3 < key.size() && isAsciiDigit(key.at(from + 3))) {
+        end = from + 3;
+        while (end < key.size() && isAsciiDigit(key.at(end))) {
+            ++end;
+        }
+    } else if (three == QLatin1String("pa+")) {
+        end = from + 2;
+    } else {
+        return from;
+    }
+    while (end < key.size() && key.at(end) == u'+') {
+        ++end;
+    }
+    return end;
+}
+
+QString digitsForChineseNumbers(const QString &word)
+{
+    static const QString chinese = QStringLiteral("一二三四五六七八九");
+    QString digits = word;
+    for (QChar &c : digits) {
+        const int value = chinese.indexOf(c);
+        if (value >= 0) {
+            c = QChar(u'1' + value);
+        }
+    }
+    return digits;
+}
+
+// Words by first character; most characters of a title begin none, which firsts answers without a lookup.
+struct ByFirst
+{
+    QHash<QChar, QStringList> words;
+    QVector<bool> firsts = QVector<bool>(0x10000, false);
+
+    QStringList value(QChar c) const { return firsts.at(c.unicode()) ? words.value(c) : QStringList(); }
+};
+
+void addKey(ByFirst &index, const QString &word)
+{
+    const QString key = wordKey(word);
+    if (!key.isEmpty() && !index.words.value(key.at(0)).contains(key)) {
+        index.words[key.at(0)].append(key);
+        index.firsts[key.at(0).unicode()] = true;
+    }
+}
+
+struct Match
+{
+    int at;
+    int length;
+};
+
+QVector<Match> matchesIn(const QString &key, const ByFirst &index)
+{
+    QVector<Match> matches;
+    for (int i = 0; i < key.size(); ++i) {
+        if (!index.firsts.at(key.at(i).unicode())) {
+            continue;
+        }
+        const auto words = index.words.constFind(key.at(i));
+        for (const QString &word : *words) {
+            if (QStringView(key).mid(i).startsWith(word)) {
+                matches.append({i, int(word.size())});
             }
         }
     }
-    return holding;
+    return matches;
 }
 
-// One pass of joining over runs of words (a run: the words between two separators of a title).
-bool joinOnce(QVector<QStringList> &runs, const QVector<int> &titleOfRun, const JoinRule &rule)
+enum class Kind { Separator, Fixed, Word };
+
+struct Token
 {
-    QHash<Pair, QVector<int>> together;
-    for (int r = 0; r < runs.size(); ++r) {
-        const QStringList &run = runs.at(r);
-        for (int i = 0; i + 1 < run.size(); ++i) {
-            const QString &a = run.at(i);
-            const QString &b = run.at(i + 1);
-            const int lengthA = characterCount(a);
-            const int lengthB = characterCount(b);
+    QString text;
+    QString key;
+    Kind kind = Kind::Word;
+};
+
+// The word lists as keys, looked up by first character.
+struct Lists
+{
+    QSet<QString> stop;
+    QSet<QString> quiet;
+    QSet<QString> single;
+    ByFirst latinLed;
+    ByFirst forbidden;
+    ByFirst allowed;
+
+    explicit Lists(const WordRules &rules)
+    {
+        for (const QString &word : rules.stopWords) {
+            stop.insert(wordKey(word));
+        }
+        for (const QString &word : rules.quietWords) {
+            quiet.insert(wordKey(word));
+        }
+        for (const QString &word : rules.singleRoots) {
+            single.insert(wordKey(word));
+        }
+        for (const QString &word : rules.productWords) {
+            if (!word.isEmpty() && isAsciiAlnum(word.at(0))) {
+                addKey(latinLed, word);
+            }
+        }
+        // Sellers write 第1 for 第一.
+        for (const QString &word : rules.forbidden + rules.claims) {
+            addKey(forbidden, word);
+            addKey(forbidden, digitsForChineseNumbers(word));
+        }
+        for (const QString &word : rules.allowed) {
+            addKey(allowed, word);
+            addKey(allowed, digitsForChineseNumbers(word));
+        }
+    }
+
+    // The forbidden words in key, none inside an allowed word.
+    QVector<Match> forbiddenIn(const QString &key) const
+    {
+        QVector<Match> found = matchesIn(key, forbidden);
+        if (found.isEmpty()) {
+            return found;
+        }
+        const QVector<Match> innocent = matchesIn(key, allowed);
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [&innocent](const Match &m) {
+                                       return std::any_of(innocent.cbegin(), innocent.cend(), [&m](const Match &a) {
+                                           return a.at <= m.at && m.at + m.length <= a.at + a.length;
+                                       });
+                                   }),
+                    found.end());
+        return found;
+    }
+};
+
+// Latin and number pieces as friso leaves them may hold several words: SPF50+PA+++50ml.
+void appendCutAtRatings(QVector<Token> &tokens, const QString &text, const QString &key)
+{
+    int start = 0;
+    for (int i = 0; i < key.size();) {
+        const int end = ratingEnd(key, i);
+        if (end == i) {
+            ++i;
+            continue;
+        }
+        if (i > start) {
+            tokens.append({text.mid(start, i - start), key.mid(start, i - start), Kind::Word});
+        }
+        tokens.append({text.mid(i, end - i), key.mid(i, end - i), Kind::Fixed});
+        start = i = end;
+    }
+    if (start < key.size()) {
+        tokens.append({text.mid(start), key.mid(start), Kind::Word});
+    }
+}
+
+// How many tokens from at make the longest of words put together (V + 领), 0 when none do.
+int tokensMaking(const QVector<Token> &tokens, int at, const QStringList &words, int maxTokens)
+{
+    int best = 0;
+    QString joined;
+    for (int n = 1; n <= maxTokens && at + n <= tokens.size(); ++n) {
+        const Token &next = tokens.at(at + n - 1);
+        if (next.kind == Kind::Separator && n > 1) {
+            break;
+        }
+        joined += next.key;
+        bool prefix = false;
+        for (const QString &word : words) {
+            if (word == joined) {
+                best = n;
+            }
+            prefix = prefix || word.startsWith(joined);
+        }
+        if (!prefix) {
+            break;
+        }
+    }
+    return best;
+}
+
+Token joinedTokens(const QVector<Token> &tokens, int at, int count, Kind kind)
+{
+    Token token{{}, {}, kind};
+    for (int i = at; i < at + count; ++i) {
+        token.text += tokens.at(i).text;
+        token.key += tokens.at(i).key;
+    }
+    return token;
+}
+
+QVector<Token> tokensOf(const QStringList &pieces, const Lists &lists)
+{
+    QVector<Token> raw;
+    raw.reserve(pieces.size() + 2);
+    for (const QString &piece : pieces) {
+        const QString text = piece.trimmed();
+        // friso leaves PA's plus signs apart (spf50+pa, +, +, +).
+        if (!raw.isEmpty() && raw.constLast().key.startsWith(QLatin1String("pa")) && !text.isEmpty() &&
+            std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'+' || c == u'＋'; }) &&
+            ratingEnd(raw.constLast().key + u'+', 0) == raw.constLast().key.size() + 1) {
+            raw.last().text += text;
+            raw.last().key += QString(text.size(), u'+');
+            raw.last().kind = Kind::Fixed;
+            continue;
+        }
+        if (text.isEmpty() || isSeparatorOnly(text)) {
+            raw.append({text, {}, Kind::Separator});
+            continue;
+        }
+        const QString key = wordKey(text);
+        if (std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+            appendCutAtRatings(raw, text, key);
+        } else {
+            raw.append({text, key, Kind::Word});
+        }
+    }
+
+    QVector<Token> tokens;
+    tokens.reserve(raw.size());
+    for (int i = 0; i < raw.size(); ++i) {
+        Token &token = raw[i];
+        if (token.kind != Kind::Word) {
+            tokens.append(std::move(token));
+            continue;
+        }
+        const QString &key = token.key;
+        if (isAsciiAlnum(key.at(0))) {
+            const int product = tokensMaking(raw, i, lists.latinLed.value(key.at(0)), 4);
+            if (product > 1) {
+                tokens.append(joinedTokens(raw, i, product, Kind::Word));
+                i += product - 1;
+                continue;
+            }
+        }
+        // friso keeps a number with some counting words (10件, 2024年); 10件 + 套 is 10件套.
+        const int numberLength = numberEnd(key);
+        if (numberLength > 0 && numberLength < key.size() && key.at(numberLength).unicode() >= 0x80) {
+            const QStringList &units = isYear(key.left(numberLength)) ? yearUnits() : countUnits();
+            const bool longer = i + 1 < raw.size() && raw.at(i + 1).kind == Kind::Word &&
+                                units.contains(key.mid(numberLength) + raw.at(i + 1).key);
+            tokens.append(joinedTokens(raw, i, longer ? 2 : 1, Kind::Fixed));
+            i += longer ? 1 : 0;
+            continue;
+        }
+        const bool year = isYear(key);
+        if (isNumber(key) || (key.size() <= 5 && key.at(key.size() - 1).unicode() < 0x80 && sizes().contains(key))) {
+            const int unit = i + 1 < raw.size() && raw.at(i + 1).kind == Kind::Word
+                                 ? tokensMaking(raw, i + 1, year ? yearUnits() : countUnits(), 2)
+                                 : 0;
+            if (unit > 0) {
+                tokens.append(joinedTokens(raw, i, unit + 1, Kind::Fixed));
+                i += unit;
+                continue;
+            }
+            // A lone digit is no word; its neighbours stay apart all the same.
+            tokens.append(
+                {token.text, key, key.size() == 1 && isAsciiDigit(key.at(0)) ? Kind::Separator : Kind::Fixed});
+            continue;
+        }
+        if (lists.stop.contains(key)) {
+            tokens.append({token.text, key, Kind::Separator});
+        } else if (isNumberWithUnit(key) || key == QStringLiteral("男") || key == QStringLiteral("女")) {
+            tokens.append({token.text, key, Kind::Fixed});
+        } else {
+            tokens.append(std::move(token));
+        }
+    }
+    return tokens;
+}
+
+// Runs of words that may join (between separators, numbers, years, 男 and 女); the others
+// stand as runs of their own.
+void appendRuns(QVector<Token> tokens, QVector<QVector<Token>> &runs)
+{
+    QVector<Token> run;
+    for (Token &token : tokens) {
+        if (token.kind == Kind::Word) {
+            run.append(std::move(token));
+            continue;
+        }
+        if (!run.isEmpty()) {
+            runs.append(std::move(run));
+            run = {};
+        }
+        if (token.kind == Kind::Fixed) {
+            runs.append({std::move(token)});
+        }
+    }
+    if (!run.isEmpty()) {
+        runs.append(std::move(run));
+    }
+}
+
+void applyJoins(QVector<Token> &run, const Joins &joins)
+{
+    if (run.size() < 2) {
+        return;
+    }
+    struct Candidate
+    {
+        int at;
+        JoinCount count;
+        int length;
+    };
+    QVector<Candidate> candidates;
+    for (int i = 0; i + 1 < run.size(); ++i) {
+        const auto found = joins.constFind({run.at(i).key, run.at(i + 1).key});
+        if (found != joins.constEnd()) {
+            candidates.append({i, *found, int(run.at(i).key.size() + run.at(i + 1).key.size())});
+        }
+    }
+    if (candidates.isEmpty()) {
+        return;
+    }
+    // 夏季/薄/款: 薄款 before 夏季薄 when as often together. 清爽/不/油腻: 不油腻, since 清爽 stands
+    // often without 不.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        if (a.count.together != b.count.together) {
+            return a.count.together > b.count.together;
+        }
+        return a.length != b.length ? a.length < b.length : a.count.apart < b.count.apart;
+    });
+    QVector<bool> starts(run.size(), false);
+    QVector<bool> taken(run.size(), false);
+    for (const Candidate &candidate : candidates) {
+        if (!taken.at(candidate.at) && !taken.at(candidate.at + 1)) {
+            taken[candidate.at] = taken[candidate.at + 1] = true;
+            starts[candidate.at] = true;
+        }
+    }
+    QVector<Token> joined;
+    for (int i = 0; i < run.size(); ++i) {
+        if (starts.at(i)) {
+            joined.append(joinedTokens(run, i, 2, Kind::Word));
+            ++i;
+        } else {
+            joined.append(run.at(i));
+        }
+    }
+    run = joined;
+}
+
+struct Runs
+{
+    QVector<QVector<Token>> runs;
+    QVector<int> titleOf;
+    QStringList titleKeys;
+};
+
+// One pass of joining; the joins it made, none when it made none.
+Joins joinOnce(Runs &all, const JoinRule &rule)
+{
+    QHash<WordPair, QVector<int>> together;
+    QHash<QString, QVector<int>> holding;
+    for (int r = 0; r < all.runs.size(); ++r) {
+        const QVector<Token> &run = all.runs.at(r);
+        // Numbers, years, 男 and 女 join nothing and take part in no join's count.
+        if (run.constFirst().kind == Kind::Fixed) {
+            continue;
+        }
+        const int title = all.titleOf.at(r);
+        for (int i = 0; i < run.size(); ++i) {
+            QVector<int> &titles = holding[run.at(i).key];
+            if (titles.isEmpty() || titles.constLast() != title) {
+                titles.append(title);
+            }
+            if (i + 1 == run.size()) {
+                continue;
+            }
+            const QString &a = run.at(i).key;
+            const QString &b = run.at(i + 1).key;
+            const int lengthA = a.size() == 1 ? 1 : characterCount(a);
+            const int lengthB = b.size() == 1 ? 1 : characterCount(b);
             if ((lengthA == 1 || lengthB == 1) && lengthA + lengthB <= rule.maxLength) {
-                QVector<int> &titles = together[{a, b}];
-                if (titles.isEmpty() || titles.constLast() != titleOfRun.at(r)) {
-                    titles.append(titleOfRun.at(r));
+                QVector<int> &pairTitles = together[{a, b}];
+                if (pairTitles.isEmpty() || pairTitles.constLast() != title) {
+                    pairTitles.append(title);
                 }
             }
         }
     }
-    const QHash<QString, QVector<int>> holding = titlesHolding(runs, titleOfRun);
-    QSet<Pair> joins;
+    // Titles holding single without partner, counted only where the title's text holds partner:
+    // a title about something else never takes a join apart.
+    const auto apartAtMost = [&](const QString &single, const QString &partner, const QVector<int> &with,
+                                 double allowed) {
+        int apart = 0;
+        auto next = with.cbegin();
+        for (const int title : holding.value(single)) {
+            while (next != with.cend() && *next < title) {
+                ++next;
+            }
+            if (next != with.cend() && *next == title) {
+                continue;
+            }
+            if (all.titleKeys.at(title).contains(partner) && ++apart > allowed) {
+                return false;
+            }
+        }
+        return true;
+    };
+    Joins joins;
     for (auto it = together.cbegin(); it != together.cend(); ++it) {
         const int count = int(it.value().size());
         if (count < rule.minTogether) {
             continue;
         }
-        const double allowedApart = rule.maxApartShare * count;
-        const auto apart = [&](const QString &word) { return int(holding.value(word).size()) - count; };
-        const bool singleA = characterCount(it.key().first) == 1;
-        const bool singleB = characterCount(it.key().second) == 1;
-        if ((singleA && apart(it.key().first) <= allowedApart) || (singleB && apart(it.key().second) <= allowedApart)) {
-            joins.insert(it.key());
+        const QString &a = it.key().first;
+        const QString &b = it.key().second;
+        const double allowed = rule.maxApartShare * count;
+        if ((characterCount(a) == 1 && apartAtMost(a, b, it.value(), allowed)) ||
+            (characterCount(b) == 1 && apartAtMost(b, a, it.value(), allowed))) {
+            const int apart = int(holding.value(a).size() + holding.value(b).size()) - 2 * count;
+            joins.insert(it.key(), {count, apart});
         }
     }
-    if (joins.isEmpty()) {
-        return false;
-    }
-    for (QStringList &run : runs) {
-        QStringList joined;
-        for (int i = 0; i < run.size(); ++i) {
-            if (i + 1 < run.size() && joins.contains({run.at(i), run.at(i + 1)})) {
-                joined.append(run.at(i) + run.at(i + 1));
-                ++i;
-            } else {
-                joined.append(run.at(i));
-            }
+    if (!joins.isEmpty()) {
+        for (QVector<Token> &run : all.runs) {
+            applyJoins(run, joins);
         }
-        run = joined;
     }
-    return true;
-}
-} // namespace
-
-bool isWordPiece(const QString &piece, const QStringList &stopWords)
-{
-    const QString trimmed = piece.trimmed();
-    if (trimmed.isEmpty() || isSeparatorOnly(trimmed)) {
-        return false;
-    }
-    if (trimmed.size() == 1 && trimmed.at(0).isDigit()) {
-        return false;
-    }
-    return !stopWords.contains(trimmed);
+    return joins;
 }
 
-namespace {
-// titleWords; none when cancelled between passes.
-std::optional<QVector<QStringList>> joinedTitleWords(const QVector<QStringList> &pieces, const QStringList &stopWords,
-                                                     const JoinRule &rule, const Cancelled &cancelled)
+struct Joined
 {
-    // Runs of neighbouring words; only neighbours within a run may be joined.
-    QVector<QStringList> runs;
-    QVector<int> titleOfRun;
+    QVector<QVector<Token>> words;
+    QVector<Joins> joins;
+};
+
+std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const QStringList &titleKeys,
+                                       const Lists &lists, const JoinRule &rule, const Cancelled &cancelled)
+{
+    Runs all;
+    all.titleKeys = titleKeys;
     for (int t = 0; t < pieces.size(); ++t) {
-        QStringList run;
-        for (const QString &piece : pieces.at(t)) {
-            if (isWordPiece(piece, stopWords)) {
-                run.append(piece.trimmed());
-            } else if (!run.isEmpty()) {
-                runs.append(run);
-                titleOfRun.append(t);
-                run.clear();
-            }
-        }
-        if (!run.isEmpty()) {
-            runs.append(run);
-            titleOfRun.append(t);
-        }
+        const int before = int(all.runs.size());
+        appendRuns(tokensOf(pieces.at(t), lists), all.runs);
+        all.titleOf.insert(all.titleOf.size(), all.runs.size() - before, t);
     }
+    Joined joined;
     // Each pass may join a joined word again (吨+吨, then 吨吨+桶); a few passes reach every length.
     for (int pass = 0; pass < rule.maxLength; ++pass) {
         if (cancelled()) {
             return std::nullopt;
         }
-        if (!joinOnce(runs, titleOfRun, rule)) {
+        Joins joins = joinOnce(all, rule);
+        if (joins.isEmpty()) {
             break;
         }
+        joined.joins.append(joins);
     }
-    QVector<QStringList> words(pieces.size());
-    for (int r = 0; r < runs.size(); ++r) {
-        words[titleOfRun.at(r)] += runs.at(r);
+    joined.words.resize(pieces.size());
+    for (int r = 0; r < all.runs.size(); ++r) {
+        joined.words[all.titleOf.at(r)] += std::move(all.runs[r]);
+    }
+    return joined;
+}
+
+// A word that holds others counts them too (耳机 in 蓝牙耳机): not numbers, not single characters.
+bool mayHoldOthers(const Token &word)
+{
+    return word.kind == Kind::Word && word.key.size() >= 3;
+}
+
+struct Row
+{
+    Root root;
+    QString key;
+};
+} // namespace
+
+QString wordKey(const QString &text)
+{
+    const auto isWide = [](QChar c) {
+        return (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E) || c.unicode() == 0x3000;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isWide)) {
+        return text.toCaseFolded();
+    }
+    QString key = text;
+    for (QChar &c : key) {
+        if (c.unicode() == 0x3000) {
+            c = u' ';
+        } else if (isWide(c)) {
+            c = QChar(c.unicode() - 0xFEE0);
+        }
+    }
+    return key.toCaseFolded();
+}
+
+QVector<QStringList> titleWords(const QVector<QStringList> &pieces, const WordRules &rules, const JoinRule &rule)
+{
+    QStringList titleKeys;
+    for (const QStringList &title : pieces) {
+        titleKeys.append(wordKey(title.join(QString())));
+    }
+    const Joined joined = *joinedTitleWords(pieces, titleKeys, Lists(rules), rule, [] { return false; });
+    QVector<QStringList> words;
+    for (const QVector<Token> &title : joined.words) {
+        QStringList texts;
+        for (const Token &word : title) {
+            texts.append(word.text);
+        }
+        words.append(texts);
     }
     return words;
 }
-} // namespace
 
-QVector<QStringList> titleWords(const QVector<QStringList> &pieces, const QStringList &stopWords, const JoinRule &rule)
+QStringList forbiddenWordsIn(const QString &text, const WordRules &rules)
 {
-    return *joinedTitleWords(pieces, stopWords, rule, [] { return false; });
-}
-
-QStringList forbiddenWordsIn(const QString &text, const QStringList &forbiddenWords)
-{
+    const QString key = wordKey(text);
     QStringList found;
-    for (const QString &word : forbiddenWords) {
-        if (text.contains(word, Qt::CaseInsensitive)) {
-            found.append(word);
+    QSet<QString> seen;
+    for (const Match &match : Lists(rules).forbiddenIn(key)) {
+        if (!seen.contains(key.mid(match.at, match.length))) {
+            seen.insert(key.mid(match.at, match.length));
+            found.append(text.mid(match.at, match.length));
         }
     }
     return found;
 }
 
-RootTable buildRootTable(const QStringList &titles, const Splitter &split, const QStringList &stopWords,
-                         const QStringList &forbiddenWords, const JoinRule &rule)
+RootTable buildRootTable(const QStringList &titles, const Splitter &split, const WordRules &rules, const JoinRule &rule)
 {
-    return *buildRootTable(titles, split, stopWords, forbiddenWords, rule, [] { return false; });
+    return *buildRootTable(titles, split, rules, rule, [] { return false; });
 }
 
-std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitter &split, const QStringList &stopWords,
-                                        const QStringList &forbiddenWords, const JoinRule &rule,
-                                        const Cancelled &cancelled)
+std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitter &split, const WordRules &rules,
+                                        const JoinRule &rule, const Cancelled &cancelled)
 {
     QVector<QStringList> pieces;
+    QStringList titleKeys;
     pieces.reserve(titles.size());
     for (const QString &title : titles) {
         if (cancelled()) {
             return std::nullopt;
         }
         pieces.append(split(title));
+        titleKeys.append(wordKey(title));
     }
-    const std::optional<QVector<QStringList>> joined = joinedTitleWords(pieces, stopWords, rule, cancelled);
+    const Lists lists(rules);
+    std::optional<Joined> joined = joinedTitleWords(pieces, titleKeys, lists, rule, cancelled);
     if (!joined) {
         return std::nullopt;
     }
-    const QVector<QStringList> &words = *joined;
+
+    QSet<QString> standing;
+    for (const QVector<Token> &title : joined->words) {
+        for (const Token &word : title) {
+            if (word.kind == Kind::Word) {
+                standing.insert(word.key);
+            }
+        }
+    }
+    // Where each word that holds others holds them, found once per word.
+    QHash<QString, QVector<Match>> heldBy;
+    const auto held = [&](const QString &key) -> const QVector<Match> & {
+        auto found = heldBy.find(key);
+        if (found == heldBy.end()) {
+            QVector<Match> matches;
+            for (int length = int(key.size()) - 1; length >= 2; --length) {
+                for (int at = 0; at + length <= key.size(); ++at) {
+                    if (standing.contains(key.mid(at, length))) {
+                        matches.append({at, length});
+                    }
+                }
+            }
+            found = heldBy.insert(key, matches);
+        }
+        return *found;
+    };
 
     RootTable table;
     table.titleCount = int(titles.size());
+    QVector<Row> rows;
     QHash<QString, int> rowOf;
-    for (int t = 0; t < words.size(); ++t) {
+    for (int t = 0; t < joined->words.size(); ++t) {
         if (cancelled()) {
             return std::nullopt;
         }
         QSet<QString> seen;
-        for (const QString &word : words.at(t)) {
-            const QString key = word.toCaseFolded();
+        const auto count = [&](const QString &key, const QString &text, bool forbidden) {
             if (seen.contains(key)) {
-                continue;
+                return;
             }
             seen.insert(key);
             const auto row = rowOf.constFind(key);
             if (row == rowOf.constEnd()) {
-                rowOf.insert(key, int(table.roots.size()));
-                table.roots.append(Root{word, 1, t + 1, !forbiddenWordsIn(word, forbiddenWords).isEmpty()});
+                rowOf.insert(key, int(rows.size()));
+                rows.append({Root{text, 1, t + 1, forbidden || !lists.forbiddenIn(key).isEmpty()}, key});
             } else {
-                ++table.roots[*row].titles;
+                ++rows[*row].root.titles;
+            }
+        };
+        for (const Token &word : joined->words.at(t)) {
+            count(word.key, word.text, false);
+            if (mayHoldOthers(word)) {
+                for (const Match &match : held(word.key)) {
+                    count(word.key.mid(match.at, match.length), word.text.mid(match.at, match.length), false);
+                }
             }
         }
-        if (!forbiddenWordsIn(titles.at(t), forbiddenWords).isEmpty()) {
+        // Whatever the splitting made of them (全球 + 首发), forbidden words have rows of their own.
+        const QVector<Match> forbidden = lists.forbiddenIn(titleKeys.at(t));
+        for (const Match &match : forbidden) {
+            count(titleKeys.at(t).mid(match.at, match.length), titles.at(t).mid(match.at, match.length), true);
+        }
+        if (!forbidden.isEmpty()) {
             ++table.forbiddenTitles;
+        }
+    }
+    for (const Row &row : std::as_const(rows)) {
+        const bool lone = characterCount(row.key) == 1 && !lists.single.contains(row.key);
+        if (row.root.forbidden || !(lone || lists.quiet.contains(row.key))) {
+            table.roots.append(row.root);
         }
     }
     // Rows were made in order of first place, so a stable sort by titles keeps ties in that order.
     std::stable_sort(table.roots.begin(), table.roots.end(),
                      [](const Root &a, const Root &b) { return a.titles > b.titles; });
+    table.split = split;
+    table.joins = joined->joins;
     return table;
+}
+
+QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRules &rules)
+{
+    const QStringList pieces = table.split ? table.split(text) : QStringList{text};
+    QVector<QVector<Token>> runs;
+    appendRuns(tokensOf(pieces, Lists(rules)), runs);
+    QStringList rows;
+    for (const Root &root : table.roots) {
+        rows.append(wordKey(root.word));
+    }
+    QStringList words;
+    QSet<QString> seen;
+    const auto add = [&](const QString &key, const QString &word) {
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            words.append(word);
+        }
+    };
+    for (QVector<Token> &run : runs) {
+        for (const Joins &joins : table.joins) {
+            applyJoins(run, joins);
+        }
+        for (const Token &word : std::as_const(run)) {
+            add(word.key, word.text);
+            if (!mayHoldOthers(word)) {
+                continue;
+            }
+            for (const QString &row : std::as_const(rows)) {
+                const int at = row.size() >= 2 && row.size() < word.key.size() ? int(word.key.indexOf(row)) : -1;
+                if (at >= 0) {
+                    add(row, word.text.mid(at, row.size()));
+                }
+            }
+        }
+    }
+    return words;
 }

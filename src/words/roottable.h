@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QMetaType>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -14,8 +16,18 @@ struct Root
     QString word;           // as first seen
     int titles = 0;         // titles that contain it, each counted once
     int first = 0;          // 1-based place of the first title that contains it
-    bool forbidden = false; // is, or contains, a word the advertising law forbids
+    bool forbidden = false; // is, or contains, a word the advertising law forbids or a medical claim
 };
+
+using Splitter = std::function<QStringList(const QString &text)>;
+// Two neighbouring words (as keys) that were joined into one.
+using WordPair = QPair<QString, QString>;
+struct JoinCount
+{
+    int together = 0; // titles where they stand together
+    int apart = 0;    // titles where one of them stands without the other
+};
+using Joins = QHash<WordPair, JoinCount>;
 
 /// The root words of a list of titles, strongest first: by titles, ties by first place.
 struct RootTable
@@ -24,11 +36,29 @@ struct RootTable
     int titleCount = 0;
     // Titles whose text holds a forbidden word.
     int forbiddenTitles = 0;
+    // How the titles were split and joined, pass by pass, so another title can be split the same way.
+    Splitter split;
+    QVector<Joins> joins;
+};
+
+/// The word lists the rules read (the program's own: wordRules() in wordlists.h). Latin letters
+/// and full-width forms are compared as their half-width lower case.
+struct WordRules
+{
+    QStringList stopWords;    // no words: they separate their neighbours (的, 和)
+    QStringList quietWords;   // words of no meaning to a seller: joined, never shown (可, 带)
+    QStringList singleRoots;  // the one-character words shown as roots (男, 茶)
+    QStringList productWords; // those beginning with a Latin letter or digit are put together (V领)
+    QStringList forbidden;    // words the advertising law forbids; Chinese numbers also as digits
+    QStringList claims;       // medical claims, marked as forbidden words are
+    QStringList allowed;      // innocent words holding a forbidden word's text (万能胶)
 };
 
 /// When two neighbouring pieces become one word: at least one is a single character, they stand
 /// together in at least minTogether titles, and the single-character side stands without the
-/// other in at most maxApartShare of that many titles.
+/// other in at most maxApartShare of that many of the titles whose text holds the other. Where
+/// two joins overlap, the one seen together in more titles is made, then the shorter, then the
+/// one whose words stand apart less.
 struct JoinRule
 {
     int minTogether = 3;
@@ -37,29 +67,33 @@ struct JoinRule
     int maxLength = 6;
 };
 
-using Splitter = std::function<QStringList(const QString &text)>;
 // Whether a build is to stop; asked between titles and between joining passes.
 using Cancelled = std::function<bool()>;
 
-/// True when piece is a word of a title: not punctuation, brackets or spaces, not a stop word,
-/// not a lone digit.
-bool isWordPiece(const QString &piece, const QStringList &stopWords);
+/// A text's key: full-width forms as half-width, letters case-folded.
+QString wordKey(const QString &text);
 
-/// Each title's word pieces, neighbours that are one word joined by rule. A piece that is no word
-/// separates its neighbours.
-QVector<QStringList> titleWords(const QVector<QStringList> &pieces, const QStringList &stopWords,
-                                const JoinRule &rule = {});
+/// Each title's words: numbers with their units, product words that begin with Latin letters or
+/// digits, and neighbours that are one word joined by rule. A piece that is no word (punctuation,
+/// symbols, emoji, spaces, a stop word, a lone digit) separates its neighbours; a number, a year,
+/// 男 and 女 join no neighbour.
+QVector<QStringList> titleWords(const QVector<QStringList> &pieces, const WordRules &rules, const JoinRule &rule = {});
 
-/// The table of titles, split by split. Latin words are counted without regard to case.
-RootTable buildRootTable(const QStringList &titles, const Splitter &split, const QStringList &stopWords,
-                         const QStringList &forbiddenWords, const JoinRule &rule = {});
+/// The table of titles, split by split. Words are counted by key, and also in the titles where a
+/// longer word holds them.
+RootTable buildRootTable(const QStringList &titles, const Splitter &split, const WordRules &rules,
+                         const JoinRule &rule = {});
 /// The same, asking cancelled between titles: none once it answers true, so a stopped build is never
 /// taken for the table of all titles.
-std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitter &split, const QStringList &stopWords,
-                                        const QStringList &forbiddenWords, const JoinRule &rule,
-                                        const Cancelled &cancelled);
+std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitter &split, const WordRules &rules,
+                                        const JoinRule &rule, const Cancelled &cancelled);
 
-/// The forbidden words text holds, in the list's order (Latin letters compared without case).
-QStringList forbiddenWordsIn(const QString &text, const QStringList &forbiddenWords);
+/// The words of text as table splits and joins its titles, and the words of table's rows that a
+/// longer one holds, as the table counts them; each once.
+QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRules &rules);
+
+/// The forbidden words and claims text holds, each as it stands in text, in order of place; none
+/// inside an allowed word.
+QStringList forbiddenWordsIn(const QString &text, const WordRules &rules);
 
 Q_DECLARE_METATYPE(RootTable)

@@ -1,6 +1,7 @@
 #include "titlecheck.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 int marketplaceLength(const QString &title)
 {
@@ -15,11 +16,15 @@ int marketplaceLength(const QString &title)
     return length;
 }
 
-TitleCheck checkTitle(const QString &title, const RootTable &table, const QStringList &forbiddenWords, int strongest)
+TitleCheck checkTitle(const QString &title, const RootTable &table, const WordRules &rules, int strongest)
 {
     TitleCheck check;
     check.length = marketplaceLength(title);
-    check.forbidden = forbiddenWordsIn(title, forbiddenWords);
+    check.forbidden = forbiddenWordsIn(title, rules);
+    QSet<QString> words;
+    for (const QString &word : wordsAsIn(table, title, rules)) {
+        words.insert(wordKey(word));
+    }
     int taken = 0;
     for (const Root &root : table.roots) {
         if (taken == strongest) {
@@ -29,7 +34,7 @@ TitleCheck checkTitle(const QString &title, const RootTable &table, const QStrin
             continue;
         }
         ++taken;
-        (title.contains(root.word, Qt::CaseInsensitive) ? check.present : check.missing).append(root.word);
+        (words.contains(wordKey(root.word)) ? check.present : check.missing).append(root.word);
     }
     return check;
 }

@@ -13,14 +13,15 @@ int marketplaceLength(const QString &title);
 struct TitleCheck
 {
     int length = 0;
-    QStringList forbidden; // forbidden words in its text
-    QStringList present;   // of the table's strongest roots that are not forbidden: held as text
+    QStringList forbidden; // forbidden words and claims in its text
+    QStringList present;   // of the table's strongest roots that are not forbidden: among its words
     QStringList missing;   // … and lacking
 };
 
-/// Checks title against the strongest (at most strongest) roots of table that are not forbidden.
-TitleCheck checkTitle(const QString &title, const RootTable &table, const QStringList &forbiddenWords,
-                      int strongest = 10);
+/// Checks title against the strongest (at most strongest) roots of table that are not forbidden,
+/// its words split and joined as the table's titles were: a root is held as a whole word, or
+/// inside a longer word as the table counts it.
+TitleCheck checkTitle(const QString &title, const RootTable &table, const WordRules &rules, int strongest = 10);
 
 /// The check in one line: "52/60  违禁: 最  含: 连衣裙 雪纺  缺: 收腰 显瘦".
 QString titleCheckText(const TitleCheck &check);

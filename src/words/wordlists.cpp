@@ -44,3 +44,15 @@ const QStringList &productWords()
     static const QStringList words = wordListResource(QStringLiteral("productwords.txt"));
     return words;
 }
+
+const WordRules &wordRules()
+{
+    static const WordRules rules{stopWords(),
+                                 wordListResource(QStringLiteral("quietwords.txt")),
+                                 wordListResource(QStringLiteral("singleroots.txt")),
+                                 productWords(),
+                                 forbiddenWords(),
+                                 wordListResource(QStringLiteral("claims.txt")),
+                                 wordListResource(QStringLiteral("allowed.txt"))};
+    return rules;
+}

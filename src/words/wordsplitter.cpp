@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,8 @@ struct WordSplitter::Handle
 {
     friso_t friso = nullptr;
     friso_config_t config = nullptr;
+    // Splitting writes into the dictionary's shared entries.
+    QMutex mutex;
 
     ~Handle()
     {
@@ -92,30 +96,52 @@ WordSplitter::WordSplitter(std::unique_ptr<Handle> handle) : m_handle(std::move(
 
 WordSplitter::~WordSplitter() = default;
 
+namespace {
+// The text as friso reads it, one character for one: full-width forms half-width, Latin letters lower case.
+QString asFrisoReads(const QString &text)
+{
+    QString read = text;
+    for (QChar &c : read) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E) {
+            c = QChar(u - 0xFEE0);
+        } else if (u == 0x3000) {
+            c = u' ';
+        }
+        if (c >= u'A' && c <= u'Z') {
+            c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+    }
+    return read;
+}
+} // namespace
+
 QStringList WordSplitter::split(const QString &text) const
 {
+    QMutexLocker lock(&m_handle->mutex);
     QByteArray utf8 = text.toUtf8();
+    // friso's words are as it reads them, and its offsets are off after full-width forms (Ｔ恤):
+    // each word is found again in the text, from where the one before ended.
+    const QString read = asFrisoReads(text);
     QStringList pieces;
     friso_task_t task = friso_new_task();
     friso_set_text(task, utf8.data());
     int end = 0;
     while (m_handle->config->next_token(m_handle->friso, m_handle->config, task)) {
-        const friso_token_t token = task->token;
-        // The piece as it stands in the text (friso lowers Latin letters), as long as friso's word:
-        // its own length field is wrong for punctuation.
-        const int length = int(std::strlen(token->word));
-        if (token->offset < end || token->offset + length > utf8.size()) {
+        const QString word = QString::fromUtf8(task->token->word);
+        const int at = word.isEmpty() ? -1 : int(read.indexOf(word, end));
+        if (at < 0) {
             continue;
         }
         // Spaces between pieces are no piece of friso's; they separate words all the same.
-        if (token->offset > end) {
-            pieces.append(QString::fromUtf8(utf8.constData() + end, token->offset - end));
+        if (at > end) {
+            pieces.append(text.mid(end, at - end));
         }
-        pieces.append(QString::fromUtf8(utf8.constData() + token->offset, length));
-        end = token->offset + length;
+        pieces.append(text.mid(at, word.size()));
+        end = at + int(word.size());
     }
-    if (end < utf8.size()) {
-        pieces.append(QString::fromUtf8(utf8.constData() + end, utf8.size() - end));
+    if (end < text.size()) {
+        pieces.append(text.mid(end));
     }
     friso_free_task(task);
     return pieces;

@@ -7,7 +7,7 @@
 
 /// Chinese word splitting over friso's dictionary: complex mode, no synonyms, no secondary
 /// splitting of Latin words. Owns friso's handle. Splitting writes into the dictionary's shared
-/// entries: one thread at a time.
+/// entries, so calls from several threads take turns.
 class WordSplitter
 {
 public:
