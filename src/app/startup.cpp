@@ -7,6 +7,9 @@
 void prepareWebEngine()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine draws through Qt Quick, whose shaders would be cached under ~/.cache: the program
+    // writes nothing the user did not ask for.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
 }
 
 void prepareApplication()
