@@ -145,7 +145,8 @@ bool painted(const SearchWindow &window, int count)
 qint64 paintedAt(const SearchWindow &window, int count, const char *what)
 {
     if (!waitFor([&] { return painted(window, count); })) {
-        qFatal("%s: the list was not shown", what);
+        qFatal("%s: the list was not shown (%d lines, activity '%s')", what, window.memo->lineCount(),
+               qPrintable(window.activity()));
     }
     return QDateTime::currentMSecsSinceEpoch();
 }
@@ -372,6 +373,21 @@ int main(int argc, char *argv[])
     prepareWebEngine();
     QApplication app(argc, argv);
     prepareApplication();
+    // "harvest" times the reading figures alone, for work on the reading.
+    if (app.arguments().contains(QStringLiteral("harvest"))) {
+        QList<double> floor10k, harvest1k, harvest10k;
+        for (int run = 0; run < Runs; ++run) {
+            harvest1k.append(harvestMs(1000));
+            harvest10k.append(harvestMs(10000));
+            floor10k.append(floorMs(10000, true));
+            std::printf("run %d: harvest_1k_ms %.0f harvest_10k_ms %.0f floor_10k_ms %.0f\n", run + 1, harvest1k.last(),
+                        harvest10k.last(), floor10k.last());
+            std::fflush(stdout);
+        }
+        std::printf("harvest_10k_vs_floor: %.2f\ngrowth_1k_to_10k: %.2f\n", median(harvest10k) / median(floor10k),
+                    median(harvest10k) / median(harvest1k));
+        return 0;
+    }
     QList<double> floor10k, settledFloor10k, harvest1k, harvest10k, shownRatio, laterShownRatio, drawnRatio,
         settledRatio, pageOverhead;
     for (int run = 0; run < Runs; ++run) {

@@ -9,6 +9,10 @@
 #include "webbrowser.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 namespace {
 // Writes the driver's reports in the recordings' words.
@@ -16,6 +20,8 @@ class Recorder final : public PageEvents
 {
 public:
     QStringList lines;
+    int reads = 0;
+    std::optional<LinkSnapshot> lastRead;
 
     void loadStarted(const LoadStart &start) override
     {
@@ -32,7 +38,11 @@ public:
     }
     void documentReady(const QString &document) override { lines.append(QStringLiteral("ready ") + named(document)); }
     void linksChanged(const QString &) override {}
-    void linksRead(quint64, const std::optional<LinkSnapshot> &) override {}
+    void linksRead(quint64, const std::optional<LinkSnapshot> &snapshot) override
+    {
+        ++reads;
+        lastRead = snapshot;
+    }
     void verificationFrameSeen() override {}
     void rendererGone() override { lines.append(QStringLiteral("gone")); }
     void newWindowRequested(bool *cancel) override { *cancel = true; }
@@ -72,6 +82,8 @@ class TestPageDriver : public QObject
 private slots:
     void recorded_data();
     void recorded();
+    void readsFollowEveryChange_data();
+    void readsFollowEveryChange();
 };
 
 void TestPageDriver::recorded_data()
@@ -141,3 +153,109 @@ window.addEventListener('load', function () { setTimeout(function () { location.
 
 KORVELA_TEST_MAIN(TestPageDriver)
 #include "tst_pagedriver.moc"
+
+namespace {
+// Runs script in the page's own world and waits for its value.
+QVariant runInPage(WebBrowser &browser, const QString &script)
+{
+    QVariant value;
+    bool answered = false;
+    browser.findChild<QWebEngineView *>()->page()->runJavaScript(script, [&](const QVariant &result) {
+        value = result;
+        answered = true;
+    });
+    waitUntil([&] { return answered; });
+    return value;
+}
+
+QVector<LinkRecord> everyLink(WebBrowser &browser)
+{
+    const QJsonArray pairs =
+        QJsonDocument::fromJson(
+            runInPage(browser, QStringLiteral("JSON.stringify(Array.from(document.links, function (a) {"
+                                              " return [a.href, a.innerText]; }))"))
+                .toString()
+                .toUtf8())
+            .array();
+    QVector<LinkRecord> links;
+    for (const QJsonValue &pair : pairs) {
+        links.append({pair.toArray().at(0).toString(), pair.toArray().at(1).toString()});
+    }
+    return links;
+}
+} // namespace
+
+// A read takes only what changed since the one before; whatever the page does between two reads,
+// the second holds what a read of every link would.
+void TestPageDriver::readsFollowEveryChange_data()
+{
+    QTest::addColumn<QString>("change");
+    // Changes made at once; a change that takes time says itself when it is done.
+    const auto row = [](const char *name, const char *change) {
+        const QString done = QString::fromUtf8(change).contains(u"changeDone")
+                                 ? QString()
+                                 : QStringLiteral(" window.changeDone = true;");
+        QTest::newRow(name) << QString::fromUtf8(change) + done;
+    };
+    row("links added at the end", "for (var i = 0; i < 5; ++i) { var a = document.createElement('a');"
+                                  " a.href = '/item.htm?id=new' + i; a.textContent = '新宝贝 ' + i;"
+                                  " document.body.appendChild(a); }");
+    row("a read link's text", "document.links[5].textContent = '改过的标题';");
+    row("a read link's text node", "document.links[6].firstChild.data = '改过的文字 ';");
+    row("a read link's address", "document.links[7].href = '/item.htm?id=777';");
+    row("a link inserted before read ones", "var a = document.createElement('a'); a.href = '/item.htm?id=first';"
+                                            " a.textContent = '插在前面'; document.body.insertBefore(a,"
+                                            " document.body.firstChild);");
+    row("a read link removed", "document.links[10].remove();");
+    row("a read link loses its address", "document.links[4].removeAttribute('href');");
+    row("an anchor before read links gains one", "document.getElementById('anchor').href = '/item.htm?id=anchor';");
+    row("a read link moved to the end", "document.body.appendChild(document.links[2].parentNode);");
+    row("a style sheet hides part of read texts", "var s = document.createElement('style');"
+                                                  " s.textContent = '.tag { display: none; }';"
+                                                  " document.head.appendChild(s);");
+    row("a style sheet's rules rewritten", "document.getElementById('rules').textContent = '.tag { display: none; }';");
+    row("a style sheet that arrives later",
+        "var l = document.createElement('link'); l.rel = 'stylesheet';"
+        " l.href = '/late.css'; l.onload = function () { window.changeDone = true; };"
+        " document.head.appendChild(l);");
+}
+
+void TestPageDriver::readsFollowEveryChange()
+{
+    QFETCH(QString, change);
+    QByteArray page = "<!DOCTYPE html><html><head><style id='rules'>.tag { color: red; }</style></head><body>\n"
+                      "<div><a id='anchor'>锚点</a></div>\n";
+    for (int i = 0; i < 40; ++i) {
+        page += "<div><a href='/item.htm?id=" + QByteArray::number(i) + "'>宝贝标题 " + QByteArray::number(i) +
+                " <span class='tag'>包邮</span></a></div>\n";
+    }
+    page += "</body></html>";
+    LoopbackServer server;
+    server.setPage("/links", page);
+    LoopbackServer::Page sheet{".tag { display: none; }", "text/css"};
+    sheet.delayMs = 300;
+    server.setPage("/late.css", sheet);
+
+    WebBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    Recorder recorder;
+    browser.setEvents(&recorder);
+    browser.open(1, QString::fromLatin1(server.baseUrl() + "/links"));
+    KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 ok links")));
+    browser.readLinks(1);
+    KORVELA_WAIT(recorder.reads == 1);
+    QVERIFY(recorder.lastRead);
+    const QVector<LinkRecord> before = everyLink(browser);
+    QCOMPARE(recorder.lastRead->links, before);
+
+    runInPage(browser, change);
+    waitUntil([&] { return runInPage(browser, QStringLiteral("window.changeDone === true")).toBool(); });
+    browser.readLinks(2);
+    KORVELA_WAIT(recorder.reads == 2);
+    QVERIFY(recorder.lastRead);
+    const QVector<LinkRecord> expected = everyLink(browser);
+    QVERIFY2(expected != before, "the change changes no link");
+    QCOMPARE(recorder.lastRead->links, expected);
+    browser.setEvents(nullptr);
+}

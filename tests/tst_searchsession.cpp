@@ -127,8 +127,11 @@ void TestSearchSession::life_data()
         << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "1500 read", "1500 finished Done 1",
                 "1500 blank"});
     QTest::newRow("a read never answered counts as no document")
-        << steps({"links d1 -", "end ok", "wait 3000"})
-        << log({"0 begin", "0 read", "0 read", "3000 finished Done 0", "3000 blank"});
+        << steps({"end ok", "wait 3000"}) << log({"0 begin", "0 read", "3000 finished Done 0", "3000 blank"});
+    QTest::newRow("a slow read of a document that answered before is awaited, not taken for no change")
+        << steps({"links d1 a", "end stopped", "wait 1500", "wait 4000", "links d1 a|b", "wait 1500", "links d1 a|b"})
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "5500 titles a|b", "5500 read", "7000 finished Done 2",
+                "7000 blank"});
     QTest::newRow("titles changed during the last read: settling starts over")
         << steps({"links d1 -", "end ok", "links d1 -", "wait 1500", "links d1 a", "wait 1500", "links d1 a"})
         << log({"0 begin", "0 read", "0 read", "1500 read", "1500 titles a", "3000 read", "3000 finished Done 1",

@@ -38,24 +38,27 @@ bool isBlank(const QUrl &url)
     return url == QUrl(blankAddress());
 }
 
-std::optional<LinkSnapshot> snapshotOf(const QVariant &result)
+// Patches held, the links of the document last read, with a read's answer. False when the answer
+// cannot be applied to what is held (it answers a reader that held more).
+bool applyRead(const QVariant &result, LinkSnapshot &held)
 {
-    if (result.typeId() != QMetaType::QString) {
-        return std::nullopt;
-    }
     const QJsonObject json = QJsonDocument::fromJson(result.toString().toUtf8()).object();
-    if (!json.value(QStringLiteral("links")).isArray()) {
-        return std::nullopt;
+    const QString document = json.value(QStringLiteral("doc")).toString();
+    const int from = json.value(QStringLiteral("from")).toInt(-1);
+    if (result.typeId() != QMetaType::QString || !json.value(QStringLiteral("links")).isArray() || from < 0 ||
+        (from > 0 && (document != held.document || from > held.links.size()))) {
+        return false;
     }
     const QJsonArray pairs = json.value(QStringLiteral("links")).toArray();
-    LinkSnapshot snapshot{
-        json.value(QStringLiteral("doc")).toString(), {}, json.value(QStringLiteral("error")).toBool()};
-    snapshot.links.reserve(pairs.size());
+    held.document = document;
+    held.errorPage = json.value(QStringLiteral("error")).toBool();
+    held.links.resize(from);
+    held.links.reserve(from + pairs.size());
     for (const QJsonValue &pair : pairs) {
         const QJsonArray fields = pair.toArray();
-        snapshot.links.append({fields.at(0).toString(), fields.at(1).toString()});
+        held.links.append({fields.at(0).toString(), fields.at(1).toString()});
     }
-    return snapshot;
+    return true;
 }
 
 LoadEnd loadEndOf(quint64 navigation, const QWebEngineLoadingInfo &info)
@@ -217,6 +220,8 @@ void WebBrowser::leaveFor(quint64 navigation, const QUrl &target)
 {
     // The program leaves the load it was told of; whatever the engine says of it later is old news.
     closeReportedLoad();
+    // The document read so far is left too; its links are not kept past it.
+    m_read = LinkSnapshot();
     m_navigation = navigation;
     m_target = target;
     m_step = Step::Leaving;
@@ -313,16 +318,31 @@ void WebBrowser::closeReportedLoad()
 
 void WebBrowser::readLinks(quint64 readId)
 {
-    m_page->runJavaScript(WebPage::linksScript(), QWebEngineScript::ApplicationWorld,
-                          [this, readId](const QVariant &result) {
-                              if (!m_events) {
-                                  return;
-                              }
-                              const std::optional<LinkSnapshot> snapshot = snapshotOf(result);
-                              qCDebug(lcBrowser) << "links read:" << (snapshot ? snapshot->links.size() : -1)
-                                                 << "error page:" << (snapshot && snapshot->errorPage);
-                              post([readId, snapshot](PageEvents *events) { events->linksRead(readId, snapshot); });
-                          });
+    readLinksOnce(readId, true);
+}
+
+void WebBrowser::readLinksOnce(quint64 readId, bool retry)
+{
+    const QString script = WebPage::linksScript(m_read.document, int(m_read.links.size()));
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [this, readId, retry](const QVariant &result) {
+        if (!m_events) {
+            return;
+        }
+        std::optional<LinkSnapshot> snapshot;
+        if (applyRead(result, m_read)) {
+            snapshot = m_read;
+        } else {
+            // What is held no longer matches what the page remembers: take the whole document.
+            m_read = LinkSnapshot();
+            if (retry && result.typeId() == QMetaType::QString) {
+                readLinksOnce(readId, false);
+                return;
+            }
+        }
+        qCDebug(lcBrowser) << "links read:" << (snapshot ? snapshot->links.size() : -1)
+                           << "error page:" << (snapshot && snapshot->errorPage);
+        post([readId, snapshot](PageEvents *events) { events->linksRead(readId, snapshot); });
+    });
 }
 
 void WebBrowser::setPageShown(bool shown)

@@ -83,6 +83,7 @@ private:
     void reportEnd(const LoadEnd &end);
     // Ends the load the events were last told of as stopped, if one is open.
     void closeReportedLoad();
+    void readLinksOnce(quint64 readId, bool retry);
     void takeViewBack();
     void setViewInput(bool enabled);
     // Runs report on the events' receiver in a later turn: the receiver may navigate, which must
@@ -107,4 +108,6 @@ private:
     quint64 m_reportedNavigation = 0;
     QUrl m_reportedUrl;
     bool m_viewLent = false;
+    // The links of the document last read, so a read takes only what changed since.
+    LinkSnapshot m_read;
 };

@@ -4,6 +4,8 @@
 
 #include <QAuthenticator>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QWebEngineFullScreenRequest>
@@ -22,6 +24,13 @@ QString beforeUnloadQuestion()
 {
     return QCoreApplication::translate(
         "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+// A text as a JavaScript string literal.
+QString jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 QString newToken()
@@ -50,29 +59,59 @@ QString watchScript(const QString &token)
   function report(kind) { console.log(token + ' ' + kind + ' ' + id); }
   report('created');
   var selector = 'a[href],area[href]';
-  function holdsLink(node) {
-    if (node && node.nodeType === 3) { node = node.parentNode; }
-    if (!node || node.nodeType !== 1) { return false; }
-    return !!(node.closest(selector) || node.querySelector(selector));
-  }
-  function insideLink(node) {
+  // What the last read delivered, so the next one takes only what follows the first link that
+  // changed: document.links in order, each delivered link with its index.
+  var reads = { dirtyFrom: 0, index: new WeakMap(), last: null };
+  window.korvelaReads = reads;
+  function dirty(from) { if (from < reads.dirtyFrom) { reads.dirtyFrom = from; } }
+  function linkOf(node) {
     if (node && node.nodeType !== 1) { node = node.parentNode; }
-    return !!(node && node.nodeType === 1 && node.closest(selector));
+    return node && node.nodeType === 1 ? node.closest(selector) : null;
   }
-  function touchesLinks(records) {
+  function afterDelivered(node) {
+    return !reads.last || !!(reads.last.compareDocumentPosition(node) & Node.DOCUMENT_POSITION_FOLLOWING);
+  }
+  function linksIn(node) {
+    if (!node || node.nodeType !== 1) { return []; }
+    var found = node.matches(selector) ? [node] : [];
+    return found.concat(Array.prototype.slice.call(node.querySelectorAll(selector)));
+  }
+  // A delivered link that changes or leaves makes the next read start at it; a link that comes
+  // before the last delivered one, whose index nobody knows, makes it read everything.
+  function linkChanged(link) {
+    var at = reads.index.get(link);
+    if (at !== undefined) { dirty(at); } else if (!afterDelivered(link)) { dirty(0); }
+  }
+  function note(records) {
+    var touched = false;
     for (var i = 0; i < records.length; ++i) {
-      var r = records[i];
+      var r = records[i], link;
       if (r.type === 'attributes') {
-        if (r.target.matches('a,area')) { return true; }
-      } else if (r.type === 'characterData') {
-        if (insideLink(r.target)) { return true; }
-      } else {
-        if (insideLink(r.target)) { return true; }
-        for (var a = 0; a < r.addedNodes.length; ++a) { if (holdsLink(r.addedNodes[a])) { return true; } }
-        for (var d = 0; d < r.removedNodes.length; ++d) { if (holdsLink(r.removedNodes[d])) { return true; } }
+        if (r.target.matches('a,area')) { touched = true; linkChanged(r.target); }
+        continue;
+      }
+      if (r.target.nodeName === 'STYLE' || (r.target.parentNode && r.target.parentNode.nodeName === 'STYLE')) {
+        dirty(0);
+      }
+      if ((link = linkOf(r.target))) { touched = true; linkChanged(link); }
+      if (r.type !== 'childList') { continue; }
+      for (var a = 0; a < r.addedNodes.length; ++a) {
+        var added = r.addedNodes[a];
+        if (added.nodeType === 1 && (added.matches(selector) || added.querySelector(selector))) {
+          touched = true;
+          if (!afterDelivered(added)) { dirty(0); }
+        }
+      }
+      for (var d = 0; d < r.removedNodes.length; ++d) {
+        var gone = linksIn(r.removedNodes[d]);
+        for (var g = 0; g < gone.length; ++g) {
+          touched = true;
+          var at = reads.index.get(gone[g]);
+          if (at !== undefined) { dirty(at); }
+        }
       }
     }
-    return false;
+    return touched;
   }
   var last = 0, scheduled = false;
   function changed() {
@@ -83,9 +122,12 @@ QString watchScript(const QString &token)
     setTimeout(function () { scheduled = false; last = Date.now(); report('links'); }, wait);
   }
   // Watched from the start: a body that arrives slowly shows its first results before it is parsed.
-  var observer = new MutationObserver(function (records) { if (touchesLinks(records)) { changed(); } });
+  var observer = new MutationObserver(function (records) { if (note(records)) { changed(); } });
   observer.observe(document, { childList: true, subtree: true, characterData: true,
                                attributes: true, attributeFilter: ['href'] });
+  // Style sheets change what a link's text reads as without a mutation of the link: a sheet that
+  // arrives, leaves or is rewritten, and the end of the load, make the next read take every link.
+  window.addEventListener('load', function () { dirty(0); }, { once: true });
   document.addEventListener('DOMContentLoaded', function () { report('ready'); }, { once: true });
 })();)JS")
         .arg(token);
@@ -115,17 +157,32 @@ bool WebPage::isNavigationAllowed(const QUrl &url)
     return scheme == u"http" || scheme == u"https" || url == QUrl(QStringLiteral("about:blank"));
 }
 
-const QString &WebPage::linksScript()
+QString WebPage::linksScript(const QString &knownDocument, int knownCount)
 {
     // One JSON text crosses from the renderer far faster than as many values as there are links.
-    static const QString script = QStringLiteral(
-        "(function () {"
-        "  var links = document.links, pairs = new Array(links.length);"
-        "  for (var i = 0; i < links.length; ++i) { pairs[i] = [String(links[i].href), String(links[i].innerText)]; }"
-        "  return JSON.stringify({ doc: String(window.korvelaDocument || ''), links: pairs,"
-        "                          error: location.protocol === 'chrome-error:' });"
-        "})()");
-    return script;
+    // The reader names the document and how many of its links it holds; the answer holds the links
+    // from the first one that may differ ("from"), and the document's count. The last link held
+    // is always taken again: the parser lengthens the text of the link it is in without a record.
+    static const QString script =
+        QStringLiteral("(function (known, held) {"
+                       "  var links = document.links, count = links.length, reads = window.korvelaReads;"
+                       "  var doc = String(window.korvelaDocument || ''), from = 0;"
+                       "  var sheets = document.styleSheets.length;"
+                       "  if (reads && doc !== '' && known === doc && reads.sheets === sheets) {"
+                       "    from = Math.max(0, Math.min(reads.dirtyFrom, held - 1, count));"
+                       "  }"
+                       "  if (reads) { reads.sheets = sheets; }"
+                       "  var pairs = new Array(count - from);"
+                       "  for (var i = from; i < count; ++i) {"
+                       "    var a = links[i];"
+                       "    pairs[i - from] = [String(a.href), String(a.innerText)];"
+                       "    if (reads) { reads.index.set(a, i); }"
+                       "  }"
+                       "  if (reads) { reads.dirtyFrom = Infinity; reads.last = count ? links[count - 1] : null; }"
+                       "  return JSON.stringify({ doc: doc, from: from, count: count, links: pairs,"
+                       "                          error: location.protocol === 'chrome-error:' });"
+                       "})(%1, %2)");
+    return script.arg(jsonString(knownDocument)).arg(knownCount);
 }
 
 void WebPage::installWatchScript()

@@ -15,6 +15,12 @@ struct LinkRecord
 {
     QString href;
     QString innerText;
+
+    friend bool operator==(const LinkRecord &a, const LinkRecord &b)
+    {
+        return a.href == b.href && a.innerText == b.innerText;
+    }
+    friend bool operator!=(const LinkRecord &a, const LinkRecord &b) { return !(a == b); }
 };
 
 // Every link of one document, with the id our page script gave that document (empty where the

@@ -400,6 +400,7 @@ void SearchSession::leaveDocument()
     m_document.clear();
     m_answerBegun = false;
     m_documentParsed = false;
+    m_documentRead = false;
     m_verificationFrame = false;
 }
 
@@ -438,6 +439,7 @@ void SearchSession::adoptDocument(const QString &document)
     }
     m_document = document;
     m_documentParsed = false;
+    m_documentRead = false;
 }
 
 void SearchSession::handleLinksRead(std::optional<LinkSnapshot> snapshot)
@@ -447,6 +449,7 @@ void SearchSession::handleLinksRead(std::optional<LinkSnapshot> snapshot)
             snapshot.reset();
         } else {
             adoptDocument(snapshot->document);
+            m_documentRead = snapshot->document == m_document;
         }
     }
     if (snapshot && snapshot->errorPage && m_titles.isEmpty() && !isShown()) {
@@ -577,8 +580,10 @@ qint64 SearchSession::settleAt() const
 void SearchSession::handleAlarm()
 {
     const qint64 now = m_clock.now();
-    if (m_readId != 0 && now >= m_lastReadAt + ReadTimeoutMs) {
+    if (m_readId != 0 && !m_documentRead && now >= m_lastReadAt + ReadTimeoutMs) {
         // Some documents (plain text, a broken renderer) never answer a script: nothing to read.
+        // One that answered before is only slow (a large page on a busy machine): its answer is
+        // awaited, within the watch limit.
         m_readId = 0;
         handleLinksRead(std::nullopt);
         return;
@@ -629,7 +634,7 @@ void SearchSession::armAlarm()
     if (m_readWanted && m_readId == 0) {
         consider(m_lastReadAt + ChangeNoticeMs);
     }
-    if (m_readId != 0) {
+    if (m_readId != 0 && !m_documentRead) {
         consider(m_lastReadAt + ReadTimeoutMs);
     }
     if (at < 0) {

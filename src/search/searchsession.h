@@ -60,7 +60,7 @@ public:
     // A main document still loading this long after the query (or after the load that left a
     // wall began) no longer holds the search.
     static constexpr qint64 OpenLimitMs = 30000;
-    // A read of the links unanswered this long found no document.
+    // A read of the links unanswered this long found no document, unless that document answered before.
     static constexpr qint64 ReadTimeoutMs = 3000;
 
     // The times above, shortened by tests that run a real engine past them.
@@ -183,6 +183,8 @@ private:
     bool m_pageAnswered = false;
     // The document is parsed: only images and the like still load, and the page's own requests.
     bool m_documentParsed = false;
+    // A read of the current document has answered.
+    bool m_documentRead = false;
     bool m_verificationFrame = false;
     WallKind m_wallKind = WallKind::None;
 
