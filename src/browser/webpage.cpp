@@ -125,6 +125,8 @@ QString watchScript(const QString &token)
   var observer = new MutationObserver(function (records) { if (note(records)) { changed(); } });
   observer.observe(document, { childList: true, subtree: true, characterData: true,
                                attributes: true, attributeFilter: ['href'] });
+  // A read may come before the observer is told of the latest changes; the read covers them.
+  reads.flush = function () { note(observer.takeRecords()); };
   // Style sheets change what a link's text reads as without a mutation of the link: a sheet that
   // arrives, leaves or is rewritten, and the end of the load, make the next read take every link.
   window.addEventListener('load', function () { dirty(0); }, { once: true });
@@ -167,7 +169,8 @@ QString WebPage::linksScript(const QString &knownDocument, int knownCount)
         QStringLiteral("(function (known, held) {"
                        "  var links = document.links, count = links.length, reads = window.korvelaReads;"
                        "  var doc = String(window.korvelaDocument || ''), from = 0;"
-                       "  var sheets = document.styleSheets.length;"
+                       "  if (reads) { reads.flush(); }"
+        "  var sheets = document.styleSheets.length;"
                        "  if (reads && doc !== '' && known === doc && reads.sheets === sheets) {"
                        "    from = Math.max(0, Math.min(reads.dirtyFrom, held - 1, count));"
                        "  }"
