@@ -32,6 +32,7 @@ void SearchPaging::start(const QString &address, int pages)
     m_titles.clear();
     m_itemsBefore.clear();
     m_items.clear();
+    emit itemsChanged(m_items);
     emit pageStarted(m_page, m_pages);
 }
 
