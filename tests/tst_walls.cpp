@@ -11,6 +11,7 @@
 #include "wallwindow.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -522,14 +523,25 @@ void TestWalls::checkItemsOfThreePages()
     QCOMPARE(rootSales.value(QStringLiteral("黑枸杞")), QStringLiteral("0"));
     QCOMPARE(rootSales.value(QStringLiteral("中宁")), QStringLiteral("28800"));
 
-    // A line the seller deletes takes its items out; undoing the edit brings them back.
+    // A line the seller deletes takes its items out; writing it back (in other letter case) brings them back.
     window().memo->setFocus();
     QTest::keyClick(window().memoInput(), Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(window().memoInput(), Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(window().memoInput(), Qt::Key_Delete);
     KORVELA_WAIT_COMPARE(items->model().rowCount(), 8);
-    QTest::keyClick(window().memoInput(), Qt::Key_Z, Qt::ControlModifier);
+    // Chinese comes through the input method.
+    const auto type = [this](const QString &line) {
+        QInputMethodEvent typed;
+        typed.setCommitString(line);
+        QApplication::sendEvent(window().memoInput(), &typed);
+        QTest::keyClick(window().memoInput(), Qt::Key_Return);
+    };
+    type(QStringLiteral("宁夏特级枸杞子 中宁头茬免洗 500G 正品"));
     KORVELA_WAIT_COMPARE(items->model().rowCount(), 10);
+    // A typed line is not an item.
+    type(QStringLiteral("自己写的一行标题 不是任何宝贝的标题"));
+    QTest::qWait(ItemsPage::UpdateMs * 2);
+    QCOMPARE(items->model().rowCount(), 10);
 }
 
 KORVELA_TEST_MAIN(TestWalls)

@@ -85,7 +85,14 @@ const Province *provinceOf(QStringView line)
 
 bool looksLikeShop(QStringView line)
 {
-    return !line.isEmpty() && line.size() <= MaxShopLength && ShopEndings.contains(line.back());
+    if (line.size() > MaxShopLength) {
+        return false;
+    }
+    // A number after the name tells a seller's shops apart ("枸杞店2").
+    while (!line.isEmpty() && line.back().unicode() < 128 && line.back().isDigit()) {
+        line.chop(1);
+    }
+    return !line.isEmpty() && ShopEndings.contains(line.back());
 }
 
 bool looksLikeCity(QStringView line)
