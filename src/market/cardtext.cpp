@@ -1,6 +1,5 @@
 #include "cardtext.h"
 
-#include <QStringList>
 #include <QVarLengthArray>
 
 #include <array>
@@ -113,9 +112,11 @@ bool looksLikeCity(QStringView line)
     return true;
 }
 
-QStringList cardLines(const QString &text)
+using Lines = QVarLengthArray<QStringView, 16>;
+
+Lines cardLines(const QString &text)
 {
-    QStringList lines;
+    Lines lines;
     qsizetype start = 0;
     const qsizetype size = text.size();
     while (start <= size) {
@@ -123,7 +124,7 @@ QStringList cardLines(const QString &text)
         while (end < size && !isLineBreak(text.at(end))) {
             ++end;
         }
-        const QString line = text.mid(start, end - start).trimmed();
+        const QStringView line = QStringView(text).mid(start, end - start).trimmed();
         if (!line.isEmpty()) {
             lines.append(line);
         }
@@ -131,25 +132,8 @@ QStringList cardLines(const QString &text)
     }
     return lines;
 }
-} // namespace
 
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case u'\n':
-    case u'\r':
-    case 0x000B: // VT
-    case 0x000C: // FF
-    case 0x0085: // NEL
-    case 0x2028: // LINE SEPARATOR
-    case 0x2029: // PARAGRAPH SEPARATOR
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::optional<qint64> salesOfLine(const QString &line, qsizetype *textStart)
+std::optional<qint64> salesOf(QStringView line, qsizetype *textStart)
 {
     qsizetype end = -1;
     for (const QString &ending : SalesEndings) {
@@ -176,7 +160,7 @@ std::optional<qint64> salesOfLine(const QString &line, qsizetype *textStart)
                          line.at(start - 1) == u'.' || line.at(start - 1) == u',')) {
         --start;
     }
-    const std::optional<double> number = numberOf(QStringView(line).mid(start, end - start));
+    const std::optional<double> number = numberOf(line.mid(start, end - start));
     if (!number) {
         return std::nullopt;
     }
@@ -185,19 +169,47 @@ std::optional<qint64> salesOfLine(const QString &line, qsizetype *textStart)
     }
     return qRound64(tenThousands ? *number * 10000 : *number);
 }
+} // namespace
+
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\r':
+    case 0x000B: // VT
+    case 0x000C: // FF
+    case 0x0085: // NEL
+    case 0x2028: // LINE SEPARATOR
+    case 0x2029: // PARAGRAPH SEPARATOR
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<qint64> salesOfLine(const QString &line, qsizetype *textStart)
+{
+    return salesOf(line, textStart);
+}
 
 CardFigures cardFigures(const QString &innerText, const QString &title)
 {
     CardFigures figures;
-    const QStringList lines = cardLines(innerText);
-    qsizetype first = lines.indexOf(title.trimmed());
-    first = first < 0 ? 0 : first + 1;
+    const Lines lines = cardLines(innerText);
+    const QStringView titleLine = QStringView(title).trimmed();
+    qsizetype first = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i) == titleLine) {
+            first = i + 1;
+            break;
+        }
+    }
     // The lines read as price, sales or place; the shop is the last line only when it is none of them.
     qsizetype lastTaken = -1;
     for (qsizetype i = first; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
+        const QStringView line = lines.at(i);
         if (!figures.price && isCurrencySign(line.front())) {
-            QStringView rest = QStringView(line).mid(1).trimmed();
+            QStringView rest = line.mid(1).trimmed();
             if (rest.isEmpty() && i + 1 < lines.size()) {
                 rest = lines.at(++i);
             }
@@ -212,29 +224,29 @@ CardFigures cardFigures(const QString &innerText, const QString &title)
         }
         qsizetype salesStart = 0;
         if (!figures.sales) {
-            if (const std::optional<qint64> sales = salesOfLine(line, &salesStart)) {
+            if (const std::optional<qint64> sales = salesOf(line, &salesStart)) {
                 figures.sales = sales;
-                figures.salesText = line.mid(salesStart);
+                figures.salesText = line.mid(salesStart).toString();
                 lastTaken = i;
                 continue;
             }
         }
         if (figures.region.isEmpty() && line.size() <= MaxPlaceLength && !looksLikeShop(line)) {
             if (const Province *province = provinceOf(line)) {
-                const QString city = line.mid(province->name.size()).trimmed();
+                const QStringView city = line.mid(province->name.size()).trimmed();
                 figures.region = province->name;
                 if (!city.isEmpty()) {
-                    figures.region += u' ' + city;
+                    figures.region += u' ' + city.toString();
                 } else if (!province->wholeCity && i + 1 < lines.size() && looksLikeCity(lines.at(i + 1))) {
-                    figures.region += u' ' + lines.at(++i);
+                    figures.region += u' ' + lines.at(++i).toString();
                 }
                 lastTaken = i;
                 continue;
             }
         }
     }
-    if (lines.size() > first && lastTaken < lines.size() - 1 && looksLikeShop(lines.constLast())) {
-        figures.shop = lines.constLast();
+    if (lines.size() > first && lastTaken < lines.size() - 1 && looksLikeShop(lines.back())) {
+        figures.shop = lines.back().toString();
     }
     return figures;
 }
