@@ -1,6 +1,8 @@
 #include "unit1.h"
 
 #include "failurereport.h"
+#include "itemspage.h"
+#include "itemtablemodel.h"
 #include "loginkeeper.h"
 #include "outboundaddress.h"
 #include "outboundlinks.h"
@@ -91,6 +93,7 @@ void TForm1::createWidgets(const QString &dictionaryDir)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(0, 0, 595, 510);
     createSearchPage();
+    createItemsPage();
     createRootsPage(dictionaryDir);
     createAboutPage();
     PageControl1->setCurrentWidget(TabSheet1);
@@ -177,6 +180,14 @@ void TForm1::createSearchPage()
     Memo1->setAccessibleListName(GroupBox2->title());
 }
 
+void TForm1::createItemsPage()
+{
+    m_itemsPage = new ItemsPage(Memo1, PageControl1);
+    m_itemsPage->setObjectName(QStringLiteral("itemsPage"));
+    PageControl1->addTab(m_itemsPage, QStringLiteral("宝贝明细"));
+    m_itemsPage->setAccessibleName(QStringLiteral("宝贝明细"));
+}
+
 void TForm1::createRootsPage(const QString &dictionaryDir)
 {
     m_rootsPage = new RootsPage(Memo1, dictionaryDir, PageControl1);
@@ -258,6 +269,9 @@ void TForm1::createConnections()
     connect(search, &SearchSession::loadBegan, this, &TForm1::WebBrowser1DownloadBegin);
     connect(m_paging, &SearchPaging::pageStarted, this, &TForm1::showProcessing);
     connect(m_paging, &SearchPaging::titlesChanged, this, &TForm1::WebBrowser1DownloadComplete);
+    connect(m_paging, &SearchPaging::itemsChanged, m_itemsPage, &ItemsPage::setItems);
+    connect(m_itemsPage, &ItemsPage::rowsShown, m_rootsPage,
+            [this] { m_rootsPage->setTitleSales(m_itemsPage->model().salesByTitle()); });
     connect(search, &SearchSession::windowRequested, this, &TForm1::WebBrowser1NewWindow2);
     connect(search, &SearchSession::wallDetected, this, &TForm1::WebBrowser1WallDetected);
     connect(search, &SearchSession::wallPassed, this, &TForm1::WebBrowser1WallPassed);

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class ItemsPage;
 class LoginKeeper;
 class RememberLoginBox;
 class RootsPage;
@@ -60,6 +61,7 @@ private:
     void createWidgets(const QString &dictionaryDir);
     QWidget *createPage(const QString &name);
     void createSearchPage();
+    void createItemsPage();
     void createRootsPage(const QString &dictionaryDir);
     void createAboutPage();
     void createBottomRow();
@@ -85,6 +87,7 @@ private:
     QGroupBox *GroupBox2 = nullptr;
     WebBrowser *WebBrowser1 = nullptr;
     TitleMemo *Memo1 = nullptr;
+    ItemsPage *m_itemsPage = nullptr;
     RootsPage *m_rootsPage = nullptr;
     QWidget *TabSheet2 = nullptr;
     QLabel *Label1 = nullptr;

@@ -2,6 +2,7 @@
 
 #include "roottable.h"
 
+#include <QHash>
 #include <QThread>
 #include <QWidget>
 
@@ -13,6 +14,7 @@ class QTimer;
 class RootSortModel;
 class RootTableModel;
 class RootsWorker;
+class TableCopier;
 class TitleMemo;
 
 // The page "标题词根": the root words of the title list's lines in a table, what the seller copies
@@ -33,16 +35,13 @@ public:
     void startLoading();
     const RootTable &table() const;
 
-    // Tab-separated rows as the table shows them, with the header row first when asked.
-    QString rowsAsText(const QList<int> &rows, bool withHeader) const;
-    QString tableAsHtml() const;
+    // The summed sales of the items listed under each title (case-folded); empty when none has any.
+    // The column 销量 and the summary show them.
+    void setTitleSales(const QHash<QString, qint64> &salesByTitle);
 
 signals:
     // A table for the list's lines is shown (for tests and benchmarks).
     void tableShown();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createWidgets();
@@ -51,9 +50,8 @@ private:
     void handleLoaded(bool ok);
     void handleBuilt(quint64 id, const RootTable &table);
     void updateSummary();
+    void updateSales();
     void updateTitleCheck();
-    void copySelection();
-    void copyAll();
 
     TitleMemo *m_titles;
     const QString m_dictionaryDir;
@@ -66,6 +64,13 @@ private:
     RootTableModel *m_model = nullptr;
     RootSortModel *m_sorted = nullptr;
     QTimer *m_updateTimer = nullptr;
+    TableCopier *m_copier = nullptr;
+
+    // The lines of the build in flight, and of the table shown: its roots' title places point there.
+    QStringList m_buildTitles;
+    QStringList m_tableTitles;
+    QHash<QString, qint64> m_titleSales;
+    qint64 m_salesTotal = 0;
 
     enum class Dictionary { NotLoaded, Loading, Loaded, Missing };
     Dictionary m_dictionary = Dictionary::NotLoaded;
