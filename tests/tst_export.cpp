@@ -5,13 +5,10 @@
 #include "exportsave.h"
 #include "exportsheets.h"
 #include "xlsxfile.h"
+#include "xlsxreadback.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,33 +59,6 @@ QVector<ExportRoot> sampleRoots()
             {QStringLiteral("最佳"), 1, std::nullopt, 2, true}};
 }
 
-// The workbook at path as openpyxl reads it, sheet by sheet.
-QJsonArray readBack(const QString &path)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KORVELA_SUPPORT "/readxlsx.py"), path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-        qWarning("reading %s back failed (python3-openpyxl installed?): %s", qPrintable(path),
-                 python.readAllStandardError().constData());
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-}
-
-QJsonObject sheetNamed(const QJsonArray &sheets, const QString &name)
-{
-    for (const QJsonValue &sheet : sheets) {
-        if (sheet[QLatin1String("name")].toString() == name) {
-            return sheet.toObject();
-        }
-    }
-    return {};
-}
-
-QJsonObject cellAt(const QJsonObject &sheet, int row, int column)
-{
-    return sheet[QLatin1String("rows")][row][column].toObject();
-}
 } // namespace
 
 class TestExport : public QObject
@@ -204,7 +174,7 @@ void TestExport::workbookReadBack()
     const std::optional<QString> failure = saveExport(workbook, ExportFormat::Xlsx, QString(), path);
     QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
 
-    const QJsonArray sheets = readBack(path);
+    const QJsonArray sheets = readXlsxBack(path);
     QCOMPARE(sheets.size(), 3);
     QCOMPARE(sheets[0][QLatin1String("name")].toString(), QStringLiteral("宝贝明细"));
     QCOMPARE(sheets[1][QLatin1String("name")].toString(), QStringLiteral("标题词根"));

@@ -25,8 +25,8 @@ ExportSheet itemsSheet(const QVector<ExportItem> &items)
         sheet.rows.append({ExportCell::numberCell(item.page), ExportCell::numberCell(item.place),
                            ExportCell::textCell(item.title), optionalNumber(item.price, QStringLiteral("0.00")),
                            optionalNumber(item.sales), ExportCell::textCell(item.salesText),
-                           ExportCell::textCell(item.area), ExportCell::textCell(item.shop),
-                           ExportCell::textCell(item.id), ExportCell::linkCell(item.link)});
+                           ExportCell::textCell(item.region), ExportCell::textCell(item.shop),
+                           ExportCell::textCell(item.id), ExportCell::linkCell(item.address)});
     }
     return sheet;
 }

@@ -26,10 +26,10 @@ struct ExportItem
     std::optional<double> price;
     std::optional<double> sales;
     QString salesText; // as the card wrote it ("1万+人付款")
-    QString area;
+    QString region;
     QString shop;
     QString id;
-    QString link;
+    QString address;
 };
 
 /// One row of the root table.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportsheets.h"
 #include "product.h"
 #include "searchpaging.h"
 #include "searchsession.h"
@@ -71,6 +72,10 @@ private:
     void showLoginState();
     // "正在处理数据..." for the page that runs.
     void showProcessing();
+    // Offers the tables as a file, from the page showing pageSheet.
+    void exportTables(const QString &pageSheet);
+    // The item table's rows for a file; the window has no item table yet.
+    QVector<ExportItem> exportItems() const;
 
     const QString m_searchHost;
 
@@ -106,6 +111,9 @@ private:
     SearchPaging *m_paging = nullptr;
     // Keeps the login on disk at the seller's request; goes before the browser it follows.
     LoginKeeper *m_loginKeeper = nullptr;
+
+    // The last search asked for, as a file of its tables names it.
+    ExportQuery m_query;
 
     bool m_shownOnce = false;
 };

@@ -97,6 +97,13 @@ void RootsPage::createWidgets()
     m_copyAll->setAccessibleName(m_copyAll->text());
     connect(m_copyAll, &QPushButton::clicked, this, &RootsPage::copyAll);
     copyRow->addWidget(m_copyAll);
+    m_export = new QPushButton(QCoreApplication::translate("RootsPage", "导出…"), this);
+    m_export->setObjectName(QStringLiteral("exportPushButton"));
+    m_export->setAccessibleName(m_export->text());
+    m_export->setAccessibleDescription(
+        QCoreApplication::translate("RootsPage", "把宝贝明细和标题词根保存为 Excel 或 CSV 文件"));
+    connect(m_export, &QPushButton::clicked, this, &RootsPage::exportRequested);
+    copyRow->addWidget(m_export);
     layout->addLayout(copyRow);
 
     auto *titleRow = new QHBoxLayout;
@@ -119,6 +126,7 @@ void RootsPage::createWidgets()
 
     updateSummary();
     updateTitleCheck();
+    updateExportButton();
 }
 
 void RootsPage::startLoading()
@@ -143,6 +151,7 @@ void RootsPage::handleLoaded(bool ok)
     m_view->setEnabled(ok);
     m_copyAll->setEnabled(ok);
     updateSummary();
+    updateExportButton();
     if (ok) {
         requestBuild();
     }
@@ -184,6 +193,7 @@ void RootsPage::handleBuilt(quint64 id, const RootTable &table)
     m_model->setTable(table);
     updateSummary();
     updateTitleCheck();
+    updateExportButton();
     emit tableShown();
     if (m_buildWanted) {
         scheduleUpdate();
@@ -270,6 +280,23 @@ QString RootsPage::tableAsHtml() const
         html += QStringLiteral("</tr>");
     }
     return html + QStringLiteral("</table>");
+}
+
+QVector<ExportRoot> RootsPage::exportRows() const
+{
+    const RootTable &table = m_model->table();
+    QVector<ExportRoot> rows;
+    rows.reserve(m_sorted->rowCount());
+    for (int r = 0; r < m_sorted->rowCount(); ++r) {
+        const Root &root = table.roots.at(m_sorted->mapToSource(m_sorted->index(r, 0)).row());
+        rows.append({root.word, root.titles, std::nullopt, root.first, root.forbidden});
+    }
+    return rows;
+}
+
+void RootsPage::updateExportButton()
+{
+    m_export->setEnabled(m_model->rowCount() > 0);
 }
 
 void RootsPage::copySelection()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportsheets.h"
 #include "roottable.h"
 
 #include <QThread>
@@ -36,10 +37,14 @@ public:
     // Tab-separated rows as the table shows them, with the header row first when asked.
     QString rowsAsText(const QList<int> &rows, bool withHeader) const;
     QString tableAsHtml() const;
+    // The table's rows in the view's order, for a file.
+    QVector<ExportRoot> exportRows() const;
 
 signals:
     // A table for the list's lines is shown (for tests and benchmarks).
     void tableShown();
+    // The seller asked for the tables in a file.
+    void exportRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,6 +59,7 @@ private:
     void updateTitleCheck();
     void copySelection();
     void copyAll();
+    void updateExportButton();
 
     TitleMemo *m_titles;
     const QString m_dictionaryDir;
@@ -61,6 +67,7 @@ private:
     QLabel *m_summary = nullptr;
     QTableView *m_view = nullptr;
     QPushButton *m_copyAll = nullptr;
+    QPushButton *m_export = nullptr;
     QLineEdit *m_myTitle = nullptr;
     QLabel *m_check = nullptr;
     RootTableModel *m_model = nullptr;
