@@ -3,12 +3,18 @@
 //                                  same titles alone (the floor), the dictionary loaded for both
 //   table_after_last_title_ms      the last of a 48-title page's titles appended to the list, to the
 //                                  table shown on the page
+//   items_480_after_last_title_ms  10 pages' items (480) given, then their titles appended: the last
+//                                  title to the item table holding them all
+//   root_sales_480_after_last_title_ms  the same, to the root table of the 480 titles with its 销量
 //   roots_5k_max_loop_gap_ms       the longest the window's event loop went unserved while the table
 //                                  of 5,000 titles was built
 //   start_with_roots_vs_without    process start to the window first shown, with the dictionary
 //                                  against without it (a folder that holds none)
+#include "itemspage.h"
+#include "itemtablemodel.h"
 #include "rootspage.h"
 #include "roottable.h"
+#include "roottablemodel.h"
 #include "startup.h"
 #include "titlememo.h"
 #include "unit1.h"
@@ -19,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
@@ -161,6 +168,69 @@ PageFigures pageFigures()
     return {median(afterLast), median(gaps)};
 }
 
+struct ItemFigures
+{
+    double itemsMs;
+    double rootSalesMs;
+};
+
+// As the window wires them: the item page's rows give the root page its sales.
+ItemFigures itemFigures()
+{
+    QWidget host;
+    auto *memo = new TitleMemo(&host);
+    auto *items = new ItemsPage(memo, &host);
+    auto *roots = new RootsPage(memo, WordSplitter::defaultDictionaryDir(), &host);
+    QObject::connect(items, &ItemsPage::rowsShown, roots,
+                     [items, roots] { roots->setTitleSales(items->model().salesByTitle()); });
+    host.show();
+    // Loaded: an empty list's table is shown once.
+    bool shown = false;
+    QObject::connect(roots, &RootsPage::tableShown, &host, [&] { shown = true; });
+    roots->startLoading();
+    if (!waitFor([&] { return shown; })) {
+        qFatal("the dictionary did not load");
+    }
+
+    const QStringList titles = sampleTitles(480);
+    Items found;
+    for (int i = 0; i < titles.size(); ++i) {
+        Item item;
+        item.page = i / 48 + 1;
+        item.place = i % 48 + 1;
+        item.title = titles.at(i);
+        item.sales = 100 + i;
+        item.id = QString::number(600000 + i);
+        found.append(item);
+    }
+    const auto *rootModel = roots->findChild<QTableView *>(QStringLiteral("rootsTableView"))->model();
+    QList<double> itemsMs, salesMs;
+    for (int run = 0; run < Runs; ++run) {
+        memo->clear();
+        items->setItems({});
+        waitFor([] { return false; }, 2 * RootsPage::UpdateMs);
+        items->setItems(found);
+        QElapsedTimer sinceLast;
+        for (const QString &title : titles) {
+            memo->appendLine(title);
+            sinceLast.start();
+            QCoreApplication::processEvents();
+        }
+        if (!waitFor([&] { return items->model().rowCount() == 480; })) {
+            qFatal("no item table for 480 items");
+        }
+        itemsMs.append(double(sinceLast.nsecsElapsed()) / 1e6);
+        if (!waitFor([&] {
+                return roots->table().titleCount == 480 &&
+                       !rootModel->index(0, RootTableModel::SalesColumn).data().toString().isEmpty();
+            })) {
+            qFatal("no root sales for 480 titles");
+        }
+        salesMs.append(double(sinceLast.nsecsElapsed()) / 1e6);
+    }
+    return {median(itemsMs), median(salesMs)};
+}
+
 // The child: the window with the dictionary in dictionaryDir; says when it is first shown.
 int startupChild(int argc, char *argv[], const QString &dictionaryDir)
 {
@@ -213,6 +283,12 @@ int main(int argc, char *argv[])
         return startupChild(1, argv, QString::fromLocal8Bit(argv[2]));
     }
     QApplication app(argc, argv);
+    const ItemFigures itemsShown = itemFigures();
+    if (argc == 2 && qstrcmp(argv[1], "--items") == 0) {
+        std::printf("items_480_after_last_title_ms: %.0f\nroot_sales_480_after_last_title_ms: %.0f\n",
+                    itemsShown.itemsMs, itemsShown.rootSalesMs);
+        return 0;
+    }
     const double rootsRatio = rootsVsSplit();
     const PageFigures page = pageFigures();
 
@@ -225,6 +301,8 @@ int main(int argc, char *argv[])
     std::printf("roots_10k_titles_vs_split: %.2f\n", rootsRatio);
     std::printf("table_after_last_title_ms: %.0f\n", page.afterLastTitleMs);
     std::printf("roots_5k_max_loop_gap_ms: %.0f\n", page.maxLoopGapMs);
+    std::printf("items_480_after_last_title_ms: %.0f\nroot_sales_480_after_last_title_ms: %.0f\n", itemsShown.itemsMs,
+                itemsShown.rootSalesMs);
     std::printf("start_with_roots_vs_without: %.2f\n", median(with) / median(without));
     return 0;
 }

@@ -4,7 +4,10 @@
 #include "csvfile.h"
 #include "exportdialog.h"
 #include "exportsheets.h"
+#include "itemspage.h"
+#include "itemtablemodel.h"
 #include "rootspage.h"
+#include "roottablemodel.h"
 #include "testsupport.h"
 #include "titlerules.h"
 #include "todaypages.h"
@@ -25,6 +28,8 @@
 namespace {
 constexpr int Pages = 3;
 constexpr int CardsPerPage = 5;
+// The id= of the first card's address, less one.
+constexpr int FirstId = 600000;
 
 QByteArray fileBytes(const QString &path)
 {
@@ -74,14 +79,17 @@ private slots:
     void dialogOffersDocumentsAndBothTypes();
     void workbookOfAThreePageSearch();
     void csvOfThePage();
+    void csvOfTheItemsPage();
     void copyTakenAtTheClick();
     void failureNamesThePath();
 
 private:
     RootsPage *rootsPage() { return widgetNamed<RootsPage>(window().form, "rootsPage"); }
     QPushButton *exportButton() { return widgetNamed<QPushButton>(rootsPage(), "exportPushButton"); }
+    ItemsPage *itemsPage() { return widgetNamed<ItemsPage>(window().form, "itemsPage"); }
+    const QAbstractItemModel *rootsView() { return widgetNamed<QTableView>(rootsPage(), "rootsTableView")->model(); }
     void searchThreePages();
-    ExportDialog *clickExport();
+    ExportDialog *clickExport(QWidget *page = nullptr);
 
     QTemporaryDir m_home;
 };
@@ -105,23 +113,30 @@ void TestExportPage::searchThreePages()
     server().setHandler("/search", [shell](const LoopbackServer::Request &) { return LoopbackServer::Page{shell}; });
     server().setHandler("/api/results", [cards, pageOf](const LoopbackServer::Request &request) {
         const int page = qMax(1, pageOf(request));
-        return LoopbackServer::Page{cardsJson(cards.mid((page - 1) * CardsPerPage, CardsPerPage)), "application/json"};
+        const int first = (page - 1) * CardsPerPage;
+        return LoopbackServer::Page{cardsJson(cards.mid(first, CardsPerPage), FirstId + first), "application/json"};
     });
     server().setPage("/drawn", LoopbackServer::Page{"", "image/gif", 204});
     widgetNamed<QSpinBox>(window().form, "pagesSpinBox")->setValue(Pages);
     window().search(QStringLiteral("枸杞子"));
     KORVELA_WAIT_COMPARE(window().activity(), finishedText() + QStringLiteral("（共3页）"));
     KORVELA_WAIT(rootsPage()->table().titleCount == Pages * CardsPerPage);
+    KORVELA_WAIT(itemsPage()->model().rowCount() == Pages * CardsPerPage);
+    // The roots' sales follow the items.
+    KORVELA_WAIT(rootsView()->index(0, RootTableModel::SalesColumn).data().isValid());
 }
 
-ExportDialog *TestExportPage::clickExport()
+ExportDialog *TestExportPage::clickExport(QWidget *page)
 {
-    widgetNamed<QTabWidget>(window().form, "PageControl1")->setCurrentWidget(rootsPage());
-    if (!exportButton()->isEnabled()) {
+    page = page ? page : rootsPage();
+    widgetNamed<QTabWidget>(window().form, "PageControl1")->setCurrentWidget(page);
+    QPushButton *button =
+        page == rootsPage() ? exportButton() : widgetNamed<QPushButton>(page, "itemsExportPushButton");
+    if (!button->isEnabled()) {
         qWarning("导出… is disabled");
         return nullptr;
     }
-    QTest::mouseClick(exportButton(), Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
     auto *dialog = window().form->findChild<ExportDialog *>(QStringLiteral("exportFileDialog"));
     if (dialog && !dialog->isVisible()) {
         qWarning("the export dialog is not shown");
@@ -143,6 +158,10 @@ void TestExportPage::buttonFollowsTheTable()
 
     window().memo->appendLine(QStringLiteral("宁夏中宁枸杞子 特级 头茬 500g"));
     KORVELA_WAIT(button->isEnabled());
+    // A typed line is no item: the item page has nothing to export.
+    auto *itemsButton = widgetNamed<QPushButton>(itemsPage(), "itemsExportPushButton");
+    QCOMPARE(itemsButton->accessibleName(), QStringLiteral("导出宝贝明细"));
+    QVERIFY(!itemsButton->isEnabled());
     window().memo->clear();
     KORVELA_WAIT(!button->isEnabled());
 }
@@ -203,6 +222,27 @@ void TestExportPage::workbookOfAThreePageSearch()
     }
     QCOMPARE(names, (QStringList{QStringLiteral("宝贝明细"), QStringLiteral("标题词根"), QStringLiteral("查询")}));
 
+    // Each item of the three pages, its price and sales numbers, its id text, its address a link.
+    const QJsonObject items = sheetNamed(sheets, QStringLiteral("宝贝明细"));
+    QCOMPARE(items[QLatin1String("rows")].toArray().size(), Pages * CardsPerPage + 1);
+    QCOMPARE(items[QLatin1String("filter")].toString(), QStringLiteral("A1:J%1").arg(Pages * CardsPerPage + 1));
+    const QList<ResultCard> cards = plainCards(Pages * CardsPerPage);
+    for (int r = 1; r <= Pages * CardsPerPage; ++r) {
+        const QString id = QString::number(FirstId + r);
+        QCOMPARE(cellAt(items, r, 0)[QLatin1String("value")].toInt(), (r - 1) / CardsPerPage + 1);
+        QCOMPARE(cellAt(items, r, 1)[QLatin1String("value")].toInt(), (r - 1) % CardsPerPage + 1);
+        QCOMPARE(cellAt(items, r, 2)[QLatin1String("value")].toString(), cards.at(r - 1).title);
+        QCOMPARE(cellAt(items, r, 8)[QLatin1String("value")].toString(), id);
+        QCOMPARE(cellAt(items, r, 8)[QLatin1String("type")].toString(), QStringLiteral("str"));
+        QVERIFY2(cellAt(items, r, 9)[QLatin1String("link")].toString().endsWith(QStringLiteral("?id=") + id),
+                 qPrintable(cellAt(items, r, 9)[QLatin1String("link")].toString()));
+    }
+    QCOMPARE(cellAt(items, 1, 3)[QLatin1String("value")].toDouble(), 39.9);
+    QCOMPARE(cellAt(items, 1, 3)[QLatin1String("format")].toString(), QStringLiteral("0.00"));
+    QCOMPARE(cellAt(items, 1, 4)[QLatin1String("value")].toInt(), 3000);
+    QCOMPARE(cellAt(items, 1, 4)[QLatin1String("type")].toString(), QStringLiteral("int"));
+    QCOMPARE(cellAt(items, 1, 5)[QLatin1String("value")].toString(), QStringLiteral("3000+人付款"));
+
     // The roots as the view shows them, in its order; 占比 a fraction shown as a percentage.
     const QJsonObject roots = sheetNamed(sheets, QStringLiteral("标题词根"));
     const QAbstractItemModel *view = rootsPage()->findChild<QTableView *>(QStringLiteral("rootsTableView"))->model();
@@ -210,11 +250,14 @@ void TestExportPage::workbookOfAThreePageSearch()
     QCOMPARE(roots[QLatin1String("filter")].toString(), QStringLiteral("A1:F%1").arg(view->rowCount() + 1));
     for (int r = 0; r < view->rowCount(); ++r) {
         QCOMPARE(cellAt(roots, r + 1, 0)[QLatin1String("value")].toString(), view->index(r, 0).data().toString());
-        QCOMPARE(cellAt(roots, r + 1, 1)[QLatin1String("value")].toInt(), view->index(r, 1).data().toInt());
+        QCOMPARE(cellAt(roots, r + 1, 1)[QLatin1String("value")].toInt(),
+                 view->index(r, RootTableModel::TitlesColumn).data().toInt());
+        QCOMPARE(cellAt(roots, r + 1, 2)[QLatin1String("value")].toInt(),
+                 view->index(r, RootTableModel::SalesColumn).data().toInt());
         const QJsonObject share = cellAt(roots, r + 1, 3);
         QCOMPARE(share[QLatin1String("format")].toString(), QStringLiteral("0%"));
         QCOMPARE(QStringLiteral("%1%").arg(qRound(share[QLatin1String("value")].toDouble() * 100)),
-                 view->index(r, 2).data().toString());
+                 view->index(r, RootTableModel::ShareColumn).data().toString());
     }
 
     const QJsonObject query = sheetNamed(sheets, QStringLiteral("查询"));
@@ -242,12 +285,32 @@ void TestExportPage::csvOfThePage()
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.first(), QStringLiteral("词根,标题数,销量,占比,首现,提示"));
+    QCOMPARE(lines.at(1).section(u',', 2, 2), rootsView()->index(0, RootTableModel::SalesColumn).data().toString());
     const QAbstractItemModel *view = rootsPage()->findChild<QTableView *>(QStringLiteral("rootsTableView"))->model();
     // Each row and the empty rest after the last CRLF.
     QCOMPARE(lines.size(), view->rowCount() + 2);
     QVERIFY(lines.last().isEmpty());
     QCOMPARE(lines.at(1).section(u',', 0, 1),
              view->index(0, 0).data().toString() + u',' + view->index(0, 1).data().toString());
+}
+
+void TestExportPage::csvOfTheItemsPage()
+{
+    searchThreePages();
+    ExportDialog *dialog = clickExport(itemsPage());
+    QVERIFY(dialog);
+    chooseType(dialog, ExportDialog::CsvFilter);
+    QVERIFY2(offeredName(dialog).startsWith(QStringLiteral("枸杞子-宝贝明细-")), qPrintable(offeredName(dialog)));
+    QTemporaryDir dir;
+    typeName(dialog, dir.filePath(QStringLiteral("items")));
+    save(dialog);
+    const QStringList lines =
+        QString::fromUtf8(fileBytes(dir.filePath(QStringLiteral("items.csv"))).mid(3)).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.first(), QStringLiteral("页,位,标题,价格,销量,销量原文,地区,店铺,宝贝ID,链接"));
+    QCOMPARE(lines.size(), Pages * CardsPerPage + 2);
+    QCOMPARE(lines.at(1).section(u',', 0, 5),
+             QStringLiteral("1,1,%1,39.90,3000,3000+人付款").arg(plainCards(1).first().title));
+    QCOMPARE(lines.at(1).section(u',', 8, 8), QString::number(FirstId + 1));
 }
 
 void TestExportPage::copyTakenAtTheClick()

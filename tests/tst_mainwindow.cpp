@@ -73,9 +73,10 @@ void TestMainWindow::titleAndInitialState()
 
     auto *pages = widgetNamed<QTabWidget>(m_form, "PageControl1");
     QCOMPARE(pages->tabText(0), QStringLiteral("Korvela"));
-    QCOMPARE(pages->count(), 3);
-    QCOMPARE(pages->tabText(1), QStringLiteral("标题词根"));
-    QCOMPARE(pages->tabText(2), QStringLiteral("关于"));
+    QCOMPARE(pages->count(), 4);
+    QCOMPARE(pages->tabText(1), QStringLiteral("宝贝明细"));
+    QCOMPARE(pages->tabText(2), QStringLiteral("标题词根"));
+    QCOMPARE(pages->tabText(3), QStringLiteral("关于"));
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
 
     QCOMPARE(widgetNamed<QLineEdit>(m_form, "Edit_Key")->text(), QStringLiteral("枸杞子"));

@@ -84,6 +84,7 @@ private slots:
     void followsTheListAtMostEvery200Ms();
     void sortsByAClickedHeader();
     void copiesRows();
+    void salesOfEachRootsTitles();
     void checksTheSellersTitle();
     void titleCheckLine_data();
     void titleCheckLine();
@@ -162,10 +163,48 @@ void TestRootsPage::copiesRows()
     const QMimeData *data = QApplication::clipboard()->mimeData();
     const QStringList lines = data->text().split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), roots.view()->model()->rowCount() + 1);
-    QCOMPARE(lines.at(0), QStringLiteral("词根\t标题数\t占比\t首现\t提示"));
+    QCOMPARE(lines.at(0), QStringLiteral("词根\t标题数\t销量\t占比\t首现\t提示"));
     QVERIFY(data->hasHtml());
-    QVERIFY(data->html().startsWith(QStringLiteral("<table><tr><th>词根</th>")));
+    QVERIFY(data->html().startsWith(QStringLiteral("<html><head><meta charset=\"utf-8\">")));
+    QVERIFY(data->html().contains(QStringLiteral("<table><tr><th>词根</th><th>标题数</th><th>销量</th>")));
     QCOMPARE(data->html().count(QStringLiteral("<tr>")), roots.view()->model()->rowCount() + 1);
+}
+
+void TestRootsPage::salesOfEachRootsTitles()
+{
+    RootsFixture roots;
+    roots.append(Titles);
+    KORVELA_WAIT(roots.view()->model()->rowCount() > 3);
+    QCOMPARE(roots.view()->model()->headerData(RootTableModel::SalesColumn, Qt::Horizontal).toString(),
+             QStringLiteral("销量"));
+    // No item has sales: the column stays blank and the summary says nothing of them.
+    QCOMPARE(roots.cell(0, RootTableModel::SalesColumn), QString());
+    QVERIFY(!roots.summary().contains(QStringLiteral("销量")));
+
+    // Keyed by the title case-folded, as the list's lines are compared.
+    roots.page->setTitleSales({{Titles.at(0).toCaseFolded(), 100},
+                               {Titles.at(1).toCaseFolded(), 2000},
+                               {Titles.at(2).toCaseFolded(), 30000}});
+    QVERIFY2(roots.summary().contains(QStringLiteral("，销量合计32100")), qPrintable(roots.summary()));
+    const QHash<QString, qint64> expected{
+        {QStringLiteral("连衣裙"), 32100}, // in all three
+        {QStringLiteral("碎花"), 30100},   // the first and the third
+        {QStringLiteral("法式"), 2000},    // the second alone
+    };
+    QHash<QString, qint64> found;
+    for (int row = 0; row < roots.view()->model()->rowCount(); ++row) {
+        if (expected.contains(roots.cell(row, RootTableModel::WordColumn))) {
+            found.insert(roots.cell(row, RootTableModel::WordColumn),
+                         roots.cell(row, RootTableModel::SalesColumn).toLongLong());
+        }
+    }
+    QCOMPARE(found, expected);
+    // The default order stays by 标题数; 销量 sorts as numbers.
+    QCOMPARE(roots.view()->horizontalHeader()->sortIndicatorSection(), int(RootTableModel::TitlesColumn));
+    roots.view()->sortByColumn(RootTableModel::SalesColumn, Qt::DescendingOrder);
+    QCOMPARE(roots.cell(0, RootTableModel::SalesColumn), QStringLiteral("32100"));
+    const int last = roots.view()->model()->rowCount() - 1;
+    QVERIFY(roots.cell(last, RootTableModel::SalesColumn).toLongLong() <= 100);
 }
 
 void TestRootsPage::checksTheSellersTitle()
@@ -283,8 +322,8 @@ void TestRootsPage::searchPageOfToday()
     serveSearchSite(server(), nullptr, WallFixture::None, sampleCards());
     auto *pages = widgetNamed<QTabWidget>(window().form, "PageControl1");
     auto *page = widgetNamed<RootsPage>(window().form, "rootsPage");
-    QCOMPARE(pages->indexOf(page), 1);
-    QCOMPARE(pages->tabText(1), QStringLiteral("标题词根"));
+    QCOMPARE(pages->indexOf(page), 2);
+    QCOMPARE(pages->tabText(2), QStringLiteral("标题词根"));
     window().search(QStringLiteral("枸杞子"));
     KORVELA_WAIT_COMPARE(window().activity(), finishedText());
     const int titles = window().memo->lineCount();

@@ -1,15 +1,23 @@
 // Login and verification walls through the real engine: the search says so, the page is shown in
 // its own window, passing the wall there lists the titles, and closing it first leaves the search
 // unfinished. The login page lives on another loopback address, standing for another host.
+#include "itemspage.h"
+#include "itemtablemodel.h"
+#include "rootspage.h"
+#include "roottablemodel.h"
 #include "testsupport.h"
 #include "titlerules.h"
 #include "todaypages.h"
 #include "wallwindow.h"
 
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
@@ -95,6 +103,8 @@ private slots:
     void stepsInTheWallWindow();
 
 private:
+    // The item table and the roots' sales after the three pages of pagesWithASliderOnPageTwo.
+    void checkItemsOfThreePages();
     // Waits until the wall of kind is reported and its window shows the page.
     WallWindow *waitForWall(WallKind kind);
     // Clicks the page in the wall window at a fraction of its width.
@@ -407,7 +417,7 @@ void TestWalls::pagesWithASliderOnPageTwo()
         return LoopbackServer::Page{shell};
     });
     const QByteArray first = cardsJson(sampleCards());
-    const QByteArray later = cardsJson(more);
+    const QByteArray later = cardsJson(more, 700000);
     server().setHandler("/api/results", [first, later, pageOf](const LoopbackServer::Request &request) {
         return LoopbackServer::Page{pageOf(request) >= 2 ? later : first, "application/json"};
     });
@@ -441,6 +451,97 @@ void TestWalls::pagesWithASliderOnPageTwo()
         QVERIFY2(!request.contains("page=4"), request.constData());
     }
     QVERIFY(!wall->isVisible());
+    checkItemsOfThreePages();
+}
+
+void TestWalls::checkItemsOfThreePages()
+{
+    // Page 1's five item cards (one title sold by two shops, one card without sales), then page 2's
+    // five; page 3 repeats page 2 and adds none.
+    auto *items = widgetNamed<ItemsPage>(window().form, "itemsPage");
+    KORVELA_WAIT_COMPARE(items->model().rowCount(), 10);
+    auto *view = widgetNamed<QTableView>(items, "itemsTableView");
+    const QAbstractItemModel *shown = view->model();
+    const auto row = [shown](int r) {
+        QStringList cells;
+        for (int c = 0; c < shown->columnCount(); ++c) {
+            cells.append(shown->index(r, c).data().toString());
+        }
+        return cells.join(u'|');
+    };
+    QCOMPARE(row(0), QStringLiteral("1|1|宁夏特级枸杞子 中宁头茬免洗 500g 正品|39.90|10000|宁夏 中卫|中宁枸杞旗舰店|"
+                                    "%1/item.htm?id=600001")
+                         .arg(QStringLiteral("http://item.taobao.com")));
+    QCOMPARE(row(1).section(u'|', 0, 6),
+             QStringLiteral("1|2|宁夏枸杞子特级 大颗粒免洗红枸杞茶 250g*2袋|129.00|15000|宁夏 中卫|百草堂"));
+    QCOMPARE(row(2).section(u'|', 0, 6),
+             QStringLiteral("1|3|宁夏特级枸杞子 中宁头茬免洗 500g 正品|35.00|800|宁夏 中卫|杞乡人家"));
+    QCOMPARE(row(3).section(u'|', 0, 6),
+             QStringLiteral("1|4|青海柴达木黑枸杞 特级野生 大果 100g 罐装|88.00||宁夏 中卫|香港直邮店"));
+    QCOMPARE(row(5).section(u'|', 0, 6),
+             QStringLiteral("2|1|宁夏中宁枸杞子 第000号 特级 头茬 500g|39.90|3000|宁夏 中卫|枸杞店0"));
+    QCOMPARE(shown->index(0, ItemTableModel::SalesColumn).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("1万+人付款"));
+    QCOMPARE(widgetNamed<QLabel>(items, "itemsSummaryLabel")->text(),
+             QStringLiteral("共10件宝贝，9件有销量，销量合计43800"));
+
+    // Sorted by 销量 as numbers, not as texts ("800" above "15000").
+    view->sortByColumn(ItemTableModel::SalesColumn, Qt::DescendingOrder);
+    QCOMPARE(shown->index(0, ItemTableModel::SalesColumn).data().toString(), QStringLiteral("15000"));
+    QCOMPARE(shown->index(9, ItemTableModel::SalesColumn).data().toString(), QString());
+
+    // "复制全部": the header and every row, as text and as an HTML table with its charset and links.
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(widgetNamed<QPushButton>(items, "itemsCopyAllPushButton"), Qt::LeftButton);
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    const QStringList lines = data->text().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 11);
+    QCOMPARE(lines.at(0), QStringLiteral("页\t位\t标题\t价格\t销量\t地区\t店铺\t链接"));
+    QCOMPARE(lines.at(1).split(u'\t').value(4), QStringLiteral("15000"));
+    QVERIFY(data->html().contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    QVERIFY(data->html().contains(QStringLiteral("<td><a href=\"http://item.taobao.com/item.htm?id=600001\">")));
+    // Ctrl+C: the selected rows alone.
+    view->setFocus();
+    view->selectRow(0);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), lines.at(1) + u'\n');
+
+    // The roots count the sales of the titles they stand in, each item once: 枸杞 is in every title.
+    auto *roots = widgetNamed<RootsPage>(window().form, "rootsPage");
+    KORVELA_WAIT(roots->table().titleCount == window().memo->lineCount() &&
+                 widgetNamed<QLabel>(roots, "rootsSummaryLabel")->text().contains(QStringLiteral("销量合计43800")));
+    auto *rootsView = widgetNamed<QTableView>(roots, "rootsTableView");
+    QHash<QString, QString> rootSales;
+    for (int r = 0; r < rootsView->model()->rowCount(); ++r) {
+        rootSales.insert(rootsView->model()->index(r, RootTableModel::WordColumn).data().toString(),
+                         rootsView->model()->index(r, RootTableModel::SalesColumn).data().toString());
+    }
+    QVERIFY2(rootSales.value(QStringLiteral("枸杞")) == QStringLiteral("43800"),
+             qPrintable(QStringList(rootSales.keys()).join(u' ')));
+    // 黑枸杞's one card has no sales line; 中宁 stands in the title two shops sell (10000 + 800),
+    // in page 1's last card (3000) and in page 2's five (15000).
+    QCOMPARE(rootSales.value(QStringLiteral("黑枸杞")), QStringLiteral("0"));
+    QCOMPARE(rootSales.value(QStringLiteral("中宁")), QStringLiteral("28800"));
+
+    // A line the seller deletes takes its items out; writing it back (in other letter case) brings them back.
+    window().memo->setFocus();
+    QTest::keyClick(window().memoInput(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(window().memoInput(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(window().memoInput(), Qt::Key_Delete);
+    KORVELA_WAIT_COMPARE(items->model().rowCount(), 8);
+    // Chinese comes through the input method.
+    const auto type = [this](const QString &line) {
+        QInputMethodEvent typed;
+        typed.setCommitString(line);
+        QApplication::sendEvent(window().memoInput(), &typed);
+        QTest::keyClick(window().memoInput(), Qt::Key_Return);
+    };
+    type(QStringLiteral("宁夏特级枸杞子 中宁头茬免洗 500G 正品"));
+    KORVELA_WAIT_COMPARE(items->model().rowCount(), 10);
+    // A typed line is not an item.
+    type(QStringLiteral("自己写的一行标题 不是任何宝贝的标题"));
+    QTest::qWait(ItemsPage::UpdateMs * 2);
+    QCOMPARE(items->model().rowCount(), 10);
 }
 
 KORVELA_TEST_MAIN(TestWalls)

@@ -2,6 +2,8 @@
 
 #include "exportdialog.h"
 #include "failurereport.h"
+#include "itemspage.h"
+#include "itemtablemodel.h"
 #include "loginkeeper.h"
 #include "outboundaddress.h"
 #include "outboundlinks.h"
@@ -92,6 +94,7 @@ void TForm1::createWidgets(const QString &dictionaryDir)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(0, 0, 595, 510);
     createSearchPage();
+    createItemsPage();
     createRootsPage(dictionaryDir);
     createAboutPage();
     PageControl1->setCurrentWidget(TabSheet1);
@@ -178,6 +181,14 @@ void TForm1::createSearchPage()
     Memo1->setAccessibleListName(GroupBox2->title());
 }
 
+void TForm1::createItemsPage()
+{
+    m_itemsPage = new ItemsPage(Memo1, PageControl1);
+    m_itemsPage->setObjectName(QStringLiteral("itemsPage"));
+    PageControl1->addTab(m_itemsPage, QStringLiteral("宝贝明细"));
+    m_itemsPage->setAccessibleName(QStringLiteral("宝贝明细"));
+}
+
 void TForm1::createRootsPage(const QString &dictionaryDir)
 {
     m_rootsPage = new RootsPage(Memo1, dictionaryDir, PageControl1);
@@ -259,6 +270,9 @@ void TForm1::createConnections()
     connect(search, &SearchSession::loadBegan, this, &TForm1::WebBrowser1DownloadBegin);
     connect(m_paging, &SearchPaging::pageStarted, this, &TForm1::showProcessing);
     connect(m_paging, &SearchPaging::titlesChanged, this, &TForm1::WebBrowser1DownloadComplete);
+    connect(m_paging, &SearchPaging::itemsChanged, m_itemsPage, &ItemsPage::setItems);
+    connect(m_itemsPage, &ItemsPage::rowsShown, m_rootsPage,
+            [this] { m_rootsPage->setTitleSales(m_itemsPage->model().salesByTitle()); });
     connect(search, &SearchSession::windowRequested, this, &TForm1::WebBrowser1NewWindow2);
     connect(search, &SearchSession::wallDetected, this, &TForm1::WebBrowser1WallDetected);
     connect(search, &SearchSession::wallPassed, this, &TForm1::WebBrowser1WallPassed);
@@ -273,6 +287,7 @@ void TForm1::createConnections()
         connect(box, &RememberLoginBox::toggledByUser, m_loginKeeper, &LoginKeeper::setKept);
     }
     connect(m_logOut, &QPushButton::clicked, m_loginKeeper, &LoginKeeper::logOutAndClear);
+    connect(m_itemsPage, &ItemsPage::exportRequested, this, [this] { exportTables(ExportSheetNames::Items); });
     connect(m_rootsPage, &RootsPage::exportRequested, this, [this] { exportTables(ExportSheetNames::Roots); });
 }
 
@@ -404,17 +419,12 @@ void TForm1::exportTables(const QString &pageSheet)
         query.version = QString::fromLatin1(KorvelaVersion);
     }
     const ExportWorkbook workbook =
-        exportWorkbook(exportItems(), m_rootsPage->exportRows(), m_rootsPage->table().titleCount, query);
+        exportWorkbook(m_itemsPage->exportRows(), m_rootsPage->exportRows(), m_rootsPage->table().titleCount, query);
     // Lines of the seller's own, with no search, are named after the program and the hour.
     const QString keyword = query.keyword.trimmed().isEmpty() ? SoftName : query.keyword;
     const QDateTime started = query.started.isValid() ? query.started : QDateTime::currentDateTime();
     auto *dialog = new ExportDialog(workbook, pageSheet, keyword, started, this);
     dialog->open();
-}
-
-QVector<ExportItem> TForm1::exportItems() const
-{
-    return {};
 }
 
 void TForm1::showLoginState()

@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class ItemsPage;
 class LoginKeeper;
 class RememberLoginBox;
 class RootsPage;
@@ -61,6 +62,7 @@ private:
     void createWidgets(const QString &dictionaryDir);
     QWidget *createPage(const QString &name);
     void createSearchPage();
+    void createItemsPage();
     void createRootsPage(const QString &dictionaryDir);
     void createAboutPage();
     void createBottomRow();
@@ -74,8 +76,6 @@ private:
     void showProcessing();
     // Offers the tables as a file, from the page showing pageSheet.
     void exportTables(const QString &pageSheet);
-    // The item table's rows for a file; the window has no item table yet.
-    QVector<ExportItem> exportItems() const;
 
     const QString m_searchHost;
 
@@ -90,6 +90,7 @@ private:
     QGroupBox *GroupBox2 = nullptr;
     WebBrowser *WebBrowser1 = nullptr;
     TitleMemo *Memo1 = nullptr;
+    ItemsPage *m_itemsPage = nullptr;
     RootsPage *m_rootsPage = nullptr;
     QWidget *TabSheet2 = nullptr;
     QLabel *Label1 = nullptr;

@@ -5,6 +5,7 @@
 SearchPaging::SearchPaging(SearchSession &session, SessionClock &clock, QObject *parent)
     : QObject(parent), m_session(session), m_clock(clock)
 {
+    connect(&m_session, &SearchSession::itemsChanged, this, &SearchPaging::handleItems);
     connect(&m_session, &SearchSession::titlesChanged, this, &SearchPaging::handleTitles);
     connect(&m_session, &SearchSession::finished, this, &SearchPaging::handleFinished);
 }
@@ -29,6 +30,9 @@ void SearchPaging::start(const QString &address, int pages)
     m_running = true;
     m_before.clear();
     m_titles.clear();
+    m_itemsBefore.clear();
+    m_items.clear();
+    emit itemsChanged(m_items);
     emit pageStarted(m_page, m_pages);
 }
 
@@ -66,6 +70,29 @@ void SearchPaging::handleTitles(const QStringList &pageTitles)
     }
 }
 
+void SearchPaging::handleItems(const Items &pageItems)
+{
+    if (!m_running) {
+        return;
+    }
+    Items items = m_itemsBefore;
+    QSet<QString> seen;
+    for (const Item &item : std::as_const(m_itemsBefore)) {
+        seen.insert(item.key());
+    }
+    for (Item item : pageItems) {
+        if (!seen.contains(item.key())) {
+            seen.insert(item.key());
+            item.page = m_page;
+            items.append(item);
+        }
+    }
+    if (items != m_items) {
+        m_items = items;
+        emit itemsChanged(m_items);
+    }
+}
+
 void SearchPaging::handleFinished(SearchSession::Finish how)
 {
     if (!m_running) {
@@ -78,6 +105,7 @@ void SearchPaging::handleFinished(SearchSession::Finish how)
         return;
     }
     m_before = m_titles;
+    m_itemsBefore = m_items;
     m_clock.setAlarm(m_clock.now() + PagePauseMs, [this] { startPage(m_page + 1); });
 }
 

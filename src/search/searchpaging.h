@@ -43,11 +43,14 @@ signals:
     void pageStarted(int page, int pages);
     /// The titles of all pages read so far: the list shows these now.
     void titlesChanged(const QStringList &titles);
+    /// The items of all pages read so far, each once, with their page; before the titles they name.
+    void itemsChanged(const Items &items);
     /// The search is over after pagesRead pages; count titles were listed.
     void finished(SearchSession::Finish how, int count, int pagesRead);
 
 private:
     void handleTitles(const QStringList &pageTitles);
+    void handleItems(const Items &pageItems);
     void handleFinished(SearchSession::Finish how);
     void startPage(int page);
     void finish(SearchSession::Finish how);
@@ -61,4 +64,7 @@ private:
     // The titles of the pages before this one, and of all pages read so far.
     QStringList m_before;
     QStringList m_titles;
+    // The same for the items.
+    Items m_itemsBefore;
+    Items m_items;
 };

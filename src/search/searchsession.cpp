@@ -168,6 +168,7 @@ void SearchSession::react(const Event &event)
         leaveDocument();
         dropReads();
         m_titles.clear();
+        m_items.clear();
         m_openFrom = m_clock.now();
         m_loadEndedAt = m_titlesChangedAt = m_openFrom;
         m_state = shown ? State::WallLoading : State::Navigating;
@@ -507,6 +508,12 @@ void SearchSession::takeTitles(const std::optional<LinkSnapshot> &snapshot)
     if (!snapshot) {
         // Nothing to read (no document of this search): what was listed stands.
         return;
+    }
+    // The items go first, so a receiver of the titles finds the items they name.
+    const Items items = itemsOfLinks(snapshot->links);
+    if (items != m_items) {
+        m_items = items;
+        report([this, items] { emit itemsChanged(items); });
     }
     const QStringList titles = titlesOfLinks(snapshot->links);
     if (titles == m_titles) {

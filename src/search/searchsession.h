@@ -1,5 +1,6 @@
 #pragma once
 
+#include "item.h"
 #include "searchseams.h"
 #include "sessionclock.h"
 #include "wallrules.h"
@@ -108,6 +109,8 @@ signals:
     void loadBegan();
     // The titles changed: the list shows these now.
     void titlesChanged(const QStringList &titles);
+    // The page's items or their figures changed; reported before the titles they name.
+    void itemsChanged(const Items &items);
     // The page settled without titles on a wall: the user must see it, until wallPassed or the end.
     void wallDetected(WallKind kind);
     // The page left its wall with titles: the user no longer sees it.
@@ -187,6 +190,7 @@ private:
     WallKind m_wallKind = WallKind::None;
 
     QStringList m_titles;
+    Items m_items;
 
     // The open limit counts from here: the query, or the latest load begun while the user saw the
     // page (the one that leaves the wall for the results).

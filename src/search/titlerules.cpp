@@ -1,26 +1,12 @@
 #include "titlerules.h"
 
+#include "cardtext.h"
+
 #include <QCoreApplication>
 #include <QSet>
 
 namespace {
 constexpr int MinimumTitleLength = 16;
-
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case u'\n':
-    case u'\r':
-    case 0x000B: // VT
-    case 0x000C: // FF
-    case 0x0085: // NEL
-    case 0x2028: // LINE SEPARATOR
-    case 0x2029: // PARAGRAPH SEPARATOR
-        return true;
-    default:
-        return false;
-    }
-}
 } // namespace
 
 bool isItemLink(const QString &href)
@@ -60,6 +46,37 @@ QStringList titlesOfLinks(const QVector<LinkRecord> &links)
         }
     }
     return titles;
+}
+
+Items itemsOfLinks(const QVector<LinkRecord> &links)
+{
+    Items items;
+    QSet<QString> seen;
+    for (const LinkRecord &link : links) {
+        if (!isItemLink(link.href)) {
+            continue;
+        }
+        Item item;
+        item.title = titleOfLinkText(link.innerText);
+        if (item.title.isEmpty()) {
+            continue;
+        }
+        item.address = link.href;
+        item.id = itemIdOf(link.href);
+        if (seen.contains(item.key())) {
+            continue;
+        }
+        seen.insert(item.key());
+        const CardFigures figures = cardFigures(link.innerText, item.title);
+        item.place = int(items.size()) + 1;
+        item.price = figures.price;
+        item.sales = figures.sales;
+        item.salesText = figures.salesText;
+        item.region = figures.region;
+        item.shop = figures.shop;
+        items.append(item);
+    }
+    return items;
 }
 
 QString totalText(int count)

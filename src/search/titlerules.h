@@ -1,5 +1,6 @@
 #pragma once
 
+#include "item.h"
 #include "searchseams.h"
 #include "wallrules.h"
 
@@ -17,6 +18,10 @@ QString titleOfLinkText(const QString &innerText);
 /// The harvest of a document's links: the title of every item link that has one, each title once
 /// (letter case ignored, the first kept), in document order.
 QStringList titlesOfLinks(const QVector<LinkRecord> &links);
+
+/// The items of a document's links: every item link that has a title, each item once (by its id,
+/// or its address without one), in document order, with what its card says; page left 0.
+Items itemsOfLinks(const QVector<LinkRecord> &links);
 
 /// "共[N条]" for count lines.
 QString totalText(int count);

@@ -2,25 +2,21 @@
 
 #include "rootsworker.h"
 #include "roottablemodel.h"
+#include "tablecopy.h"
 #include "titlecheck.h"
 #include "titlememo.h"
 #include "wordlists.h"
 
-#include <QApplication>
-#include <QClipboard>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 QStringList titleLines(const QStringList &lines)
@@ -87,7 +83,7 @@ void RootsPage::createWidgets()
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(22);
     m_view->horizontalHeader()->setSectionResizeMode(RootTableModel::WordColumn, QHeaderView::Stretch);
-    m_view->installEventFilter(this);
+    m_copier = new TableCopier(m_view);
     layout->addWidget(m_view, 1);
 
     auto *copyRow = new QHBoxLayout;
@@ -95,7 +91,7 @@ void RootsPage::createWidgets()
     m_copyAll = new QPushButton(QCoreApplication::translate("RootsPage", "复制全部"), this);
     m_copyAll->setObjectName(QStringLiteral("copyAllPushButton"));
     m_copyAll->setAccessibleName(m_copyAll->text());
-    connect(m_copyAll, &QPushButton::clicked, this, &RootsPage::copyAll);
+    connect(m_copyAll, &QPushButton::clicked, m_copier, &TableCopier::copyAll);
     copyRow->addWidget(m_copyAll);
     m_export = new QPushButton(QCoreApplication::translate("RootsPage", "导出…"), this);
     m_export->setObjectName(QStringLiteral("exportPushButton"));
@@ -176,11 +172,9 @@ void RootsPage::requestBuild()
     }
     m_buildWanted = false;
     m_buildInFlight = ++m_buildCounter;
+    m_buildTitles = titleLines(m_titles->lines());
     QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, id = m_buildInFlight, titles = titleLines(m_titles->lines())] {
-            worker->build(id, titles);
-        },
+        m_worker, [worker = m_worker, id = m_buildInFlight, titles = m_buildTitles] { worker->build(id, titles); },
         Qt::QueuedConnection);
 }
 
@@ -190,8 +184,9 @@ void RootsPage::handleBuilt(quint64 id, const RootTable &table)
         return;
     }
     m_buildInFlight = 0;
+    m_tableTitles = m_buildTitles;
     m_model->setTable(table);
-    updateSummary();
+    updateSales();
     updateTitleCheck();
     updateExportButton();
     emit tableShown();
@@ -215,6 +210,9 @@ void RootsPage::updateSummary()
         QString text = QCoreApplication::translate("RootsPage", "共%1条标题，%2个词根")
                            .arg(shown.titleCount)
                            .arg(shown.roots.size());
+        if (!m_titleSales.isEmpty()) {
+            text += QCoreApplication::translate("RootsPage", "，销量合计%1").arg(m_salesTotal);
+        }
         if (shown.forbiddenTitles > 0) {
             text += QCoreApplication::translate("RootsPage", "，%1条含违禁词").arg(shown.forbiddenTitles);
         }
@@ -223,6 +221,40 @@ void RootsPage::updateSummary()
     }
     }
     m_summary->setAccessibleName(m_summary->text());
+}
+
+void RootsPage::setTitleSales(const QHash<QString, qint64> &salesByTitle)
+{
+    m_titleSales = salesByTitle;
+    updateSales();
+}
+
+void RootsPage::updateSales()
+{
+    m_salesTotal = 0;
+    for (const qint64 sales : std::as_const(m_titleSales)) {
+        m_salesTotal += sales;
+    }
+    QVector<qint64> perRoot;
+    if (!m_titleSales.isEmpty()) {
+        const QVector<Root> &roots = m_model->table().roots;
+        perRoot.reserve(roots.size());
+        for (const Root &root : roots) {
+            // An item counts once for a root, whichever of the list's lines name it.
+            QSet<QString> counted;
+            qint64 sum = 0;
+            for (const int title : root.titleIndexes) {
+                const QString key = m_tableTitles.value(title).toCaseFolded();
+                if (!counted.contains(key)) {
+                    counted.insert(key);
+                    sum += m_titleSales.value(key);
+                }
+            }
+            perRoot.append(sum);
+        }
+    }
+    m_model->setSales(perRoot);
+    updateSummary();
 }
 
 void RootsPage::updateTitleCheck()
@@ -241,47 +273,6 @@ void RootsPage::updateTitleCheck()
     m_check->setAccessibleName(QCoreApplication::translate("RootsPage", "标题检查：%1").arg(m_check->text()));
 }
 
-QString RootsPage::rowsAsText(const QList<int> &rows, bool withHeader) const
-{
-    QStringList lines;
-    const int columns = m_sorted->columnCount();
-    if (withHeader) {
-        QStringList header;
-        for (int c = 0; c < columns; ++c) {
-            header.append(m_sorted->headerData(c, Qt::Horizontal).toString());
-        }
-        lines.append(header.join(u'\t'));
-    }
-    for (const int row : rows) {
-        QStringList cells;
-        for (int c = 0; c < columns; ++c) {
-            cells.append(m_sorted->index(row, c).data().toString());
-        }
-        lines.append(cells.join(u'\t'));
-    }
-    return lines.join(u'\n') + u'\n';
-}
-
-QString RootsPage::tableAsHtml() const
-{
-    QString html = QStringLiteral("<table><tr>");
-    const int columns = m_sorted->columnCount();
-    for (int c = 0; c < columns; ++c) {
-        html += QStringLiteral("<th>") + m_sorted->headerData(c, Qt::Horizontal).toString().toHtmlEscaped() +
-                QStringLiteral("</th>");
-    }
-    html += QStringLiteral("</tr>");
-    for (int r = 0; r < m_sorted->rowCount(); ++r) {
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < columns; ++c) {
-            html += QStringLiteral("<td>") + m_sorted->index(r, c).data().toString().toHtmlEscaped() +
-                    QStringLiteral("</td>");
-        }
-        html += QStringLiteral("</tr>");
-    }
-    return html + QStringLiteral("</table>");
-}
-
 QVector<ExportRoot> RootsPage::exportRows() const
 {
     const RootTable &table = m_model->table();
@@ -289,7 +280,10 @@ QVector<ExportRoot> RootsPage::exportRows() const
     rows.reserve(m_sorted->rowCount());
     for (int r = 0; r < m_sorted->rowCount(); ++r) {
         const Root &root = table.roots.at(m_sorted->mapToSource(m_sorted->index(r, 0)).row());
-        rows.append({root.word, root.titles, std::nullopt, root.first, root.forbidden});
+        // Blank, as in the view, until an item of the search has sales.
+        const QVariant sales = m_sorted->index(r, RootTableModel::SalesColumn).data();
+        rows.append({root.word, root.titles, sales.isValid() ? std::optional<double>(sales.toDouble()) : std::nullopt,
+                     root.first, root.forbidden});
     }
     return rows;
 }
@@ -297,40 +291,4 @@ QVector<ExportRoot> RootsPage::exportRows() const
 void RootsPage::updateExportButton()
 {
     m_export->setEnabled(m_model->rowCount() > 0);
-}
-
-void RootsPage::copySelection()
-{
-    QList<int> rows;
-    const QModelIndexList selected = m_view->selectionModel()->selectedRows();
-    for (const QModelIndex &index : selected) {
-        rows.append(index.row());
-    }
-    if (rows.isEmpty()) {
-        return;
-    }
-    std::sort(rows.begin(), rows.end());
-    QApplication::clipboard()->setText(rowsAsText(rows, false));
-}
-
-void RootsPage::copyAll()
-{
-    QList<int> rows;
-    for (int r = 0; r < m_sorted->rowCount(); ++r) {
-        rows.append(r);
-    }
-    auto *data = new QMimeData;
-    data->setText(rowsAsText(rows, true));
-    data->setHtml(tableAsHtml());
-    QApplication::clipboard()->setMimeData(data);
-}
-
-bool RootsPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_view && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
-        copySelection();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include "exportsheets.h"
 #include "roottable.h"
 
+#include <QHash>
 #include <QThread>
 #include <QWidget>
 
@@ -14,6 +15,7 @@ class QTimer;
 class RootSortModel;
 class RootTableModel;
 class RootsWorker;
+class TableCopier;
 class TitleMemo;
 
 // The page "标题词根": the root words of the title list's lines in a table, what the seller copies
@@ -34,9 +36,9 @@ public:
     void startLoading();
     const RootTable &table() const;
 
-    // Tab-separated rows as the table shows them, with the header row first when asked.
-    QString rowsAsText(const QList<int> &rows, bool withHeader) const;
-    QString tableAsHtml() const;
+    // The summed sales of the items listed under each title (case-folded); empty when none has any.
+    // The column 销量 and the summary show them.
+    void setTitleSales(const QHash<QString, qint64> &salesByTitle);
     // The table's rows in the view's order, for a file.
     QVector<ExportRoot> exportRows() const;
 
@@ -46,9 +48,6 @@ signals:
     // The seller asked for the tables in a file.
     void exportRequested();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void createWidgets();
     void scheduleUpdate();
@@ -56,9 +55,8 @@ private:
     void handleLoaded(bool ok);
     void handleBuilt(quint64 id, const RootTable &table);
     void updateSummary();
+    void updateSales();
     void updateTitleCheck();
-    void copySelection();
-    void copyAll();
     void updateExportButton();
 
     TitleMemo *m_titles;
@@ -73,6 +71,13 @@ private:
     RootTableModel *m_model = nullptr;
     RootSortModel *m_sorted = nullptr;
     QTimer *m_updateTimer = nullptr;
+    TableCopier *m_copier = nullptr;
+
+    // The lines of the build in flight, and of the table shown: its roots' title places point there.
+    QStringList m_buildTitles;
+    QStringList m_tableTitles;
+    QHash<QString, qint64> m_titleSales;
+    qint64 m_salesTotal = 0;
 
     enum class Dictionary { NotLoaded, Loading, Loaded, Missing };
     Dictionary m_dictionary = Dictionary::NotLoaded;

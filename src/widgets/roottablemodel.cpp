@@ -9,7 +9,16 @@ void RootTableModel::setTable(const RootTable &table)
 {
     beginResetModel();
     m_table = table;
+    m_sales.clear();
     endResetModel();
+}
+
+void RootTableModel::setSales(const QVector<qint64> &sales)
+{
+    m_sales = sales.size() == m_table.roots.size() ? sales : QVector<qint64>();
+    if (!m_table.roots.isEmpty()) {
+        emit dataChanged(index(0, SalesColumn), index(rowCount() - 1, SalesColumn));
+    }
 }
 
 int RootTableModel::rowCount(const QModelIndex &parent) const
@@ -36,6 +45,8 @@ QVariant RootTableModel::data(const QModelIndex &index, int role) const
             return root.word;
         case TitlesColumn:
             return root.titles;
+        case SalesColumn:
+            return m_sales.isEmpty() ? QVariant() : QVariant(m_sales.at(index.row()));
         case ShareColumn:
             return QStringLiteral("%1%").arg(share);
         case FirstColumn:
@@ -51,6 +62,8 @@ QVariant RootTableModel::data(const QModelIndex &index, int role) const
         case TitlesColumn:
         case ShareColumn:
             return root.titles;
+        case SalesColumn:
+            return m_sales.value(index.row());
         case FirstColumn:
             return root.first;
         case HintColumn:
@@ -83,6 +96,8 @@ QVariant RootTableModel::headerData(int section, Qt::Orientation orientation, in
         return QCoreApplication::translate("RootTable", "词根");
     case TitlesColumn:
         return QCoreApplication::translate("RootTable", "标题数");
+    case SalesColumn:
+        return QCoreApplication::translate("RootTable", "销量");
     case ShareColumn:
         return QCoreApplication::translate("RootTable", "占比");
     case FirstColumn:
@@ -104,8 +119,8 @@ bool RootSortModel::lessThan(const QModelIndex &left, const QModelIndex &right) 
     if (column == RootTableModel::WordColumn) {
         return left.data(sortRole()).toString().localeAwareCompare(right.data(sortRole()).toString()) < 0;
     }
-    const int a = left.data(sortRole()).toInt();
-    const int b = right.data(sortRole()).toInt();
+    const qint64 a = left.data(sortRole()).toLongLong();
+    const qint64 b = right.data(sortRole()).toLongLong();
     if (a != b) {
         return a < b;
     }

@@ -5,14 +5,14 @@
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
 
-// The root table as rows: 词根, 标题数, 占比, 首现, 提示. Forbidden roots are red and say "违禁".
+// The root table as rows: 词根, 标题数, 销量, 占比, 首现, 提示. Forbidden roots are red and say "违禁".
 class RootTableModel final : public QAbstractTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RootTableModel)
 
 public:
-    enum Column { WordColumn, TitlesColumn, ShareColumn, FirstColumn, HintColumn, ColumnCount };
+    enum Column { WordColumn, TitlesColumn, SalesColumn, ShareColumn, FirstColumn, HintColumn, ColumnCount };
     // The value a column sorts by.
     static constexpr int SortRole = Qt::UserRole;
 
@@ -20,6 +20,8 @@ public:
 
     void setTable(const RootTable &table);
     const RootTable &table() const { return m_table; }
+    // Each root's summed sales, in the table's order; empty leaves the column blank.
+    void setSales(const QVector<qint64> &sales);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -28,6 +30,7 @@ public:
 
 private:
     RootTable m_table;
+    QVector<qint64> m_sales;
 };
 
 // Sorting of the root table: by the column's value; equal counts (标题数, 占比) by first place,

@@ -728,9 +728,10 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
             const auto row = rowOf.constFind(key);
             if (row == rowOf.constEnd()) {
                 rowOf.insert(key, int(rows.size()));
-                rows.append({Root{text, 1, t + 1, forbidden || !lists.forbiddenIn(key).isEmpty()}, key});
+                rows.append({Root{text, 1, t + 1, forbidden || !lists.forbiddenIn(key).isEmpty(), {t}}, key});
             } else {
                 ++rows[*row].root.titles;
+                rows[*row].root.titleIndexes.append(t);
             }
         };
         for (const Token &word : joined->words.at(t)) {

@@ -13,10 +13,11 @@
 /// One root word of the titles.
 struct Root
 {
-    QString word;           // as first seen
-    int titles = 0;         // titles that contain it, each counted once
-    int first = 0;          // 1-based place of the first title that contains it
-    bool forbidden = false; // is, or contains, a word the advertising law forbids or a medical claim
+    QString word;              // as first seen
+    int titles = 0;            // titles that contain it, each counted once
+    int first = 0;             // 1-based place of the first title that contains it
+    bool forbidden = false;    // is, or contains, a word the advertising law forbids or a medical claim
+    QVector<int> titleIndexes; // 0-based places of the titles counted in titles, in order
 };
 
 using Splitter = std::function<QStringList(const QString &text)>;

@@ -49,15 +49,18 @@ QList<ResultCard> sampleCards()
 {
     using K = ResultCard::Kind;
     return {
-        {QStringLiteral("宁夏特级枸杞子 中宁头茬免洗 500g 正品"), QStringLiteral("中宁枸杞旗舰店"), K::Item},
+        {QStringLiteral("宁夏特级枸杞子 中宁头茬免洗 500g 正品"), QStringLiteral("中宁枸杞旗舰店"), K::Item, QString(),
+         QStringLiteral("39.90"), QStringLiteral("1万+人付款")},
         {QStringLiteral("宁夏枸杞子特级 大颗粒免洗红枸杞茶 250g*2袋"), QStringLiteral("百草堂"), K::Tmall,
-         QStringLiteral("天猫")},
+         QStringLiteral("天猫"), QStringLiteral("129.00"), QStringLiteral("1.5万+人付款")},
         {QStringLiteral("推广 枸杞原浆 宁夏鲜枸杞汁 30ml*10袋 礼盒"), QStringLiteral("广告店"), K::Ad},
         // The same product sold by a second shop.
-        {QStringLiteral("宁夏特级枸杞子 中宁头茬免洗 500g 正品"), QStringLiteral("杞乡人家"), K::Item},
+        {QStringLiteral("宁夏特级枸杞子 中宁头茬免洗 500g 正品"), QStringLiteral("杞乡人家"), K::Item, QString(),
+         QStringLiteral("35"), QStringLiteral("800+人收货")},
         {QStringLiteral("大家都在搜 黑枸杞 青海野生 特级 正品 500g"), QString(), K::Related},
+        // A card without a sales line.
         {QStringLiteral("青海柴达木黑枸杞 特级野生 大果 100g 罐装"), QStringLiteral("香港直邮店"), K::TmallHk,
-         QStringLiteral("天猫国际")},
+         QStringLiteral("天猫国际"), QStringLiteral("88.00"), QString()},
         {QStringLiteral("参与调研，帮助我们让搜索结果更好用，谢谢参与"), QString(), K::Survey},
         {QStringLiteral("中宁枸杞 头茬 特优级 500克 泡水泡茶 包邮"), QStringLiteral("杞乡人家"), K::Item},
     };
@@ -86,16 +89,18 @@ QStringList titlesOf(const QList<ResultCard> &cards)
     return titles;
 }
 
-QByteArray cardsJson(const QList<ResultCard> &cards)
+QByteArray cardsJson(const QList<ResultCard> &cards, int firstId)
 {
     QJsonArray array;
-    int id = 600000;
+    int id = firstId;
     for (const ResultCard &card : cards) {
         array.append(QJsonObject{{QStringLiteral("id"), ++id},
                                  {QStringLiteral("title"), card.title},
                                  {QStringLiteral("shop"), card.shop},
                                  {QStringLiteral("kind"), kindName(card.kind)},
-                                 {QStringLiteral("badge"), card.badge}});
+                                 {QStringLiteral("badge"), card.badge},
+                                 {QStringLiteral("price"), card.price},
+                                 {QStringLiteral("sales"), card.sales}});
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("cards"), array}}).toJson(QJsonDocument::Compact);
 }
@@ -108,7 +113,8 @@ QByteArray wallJson()
 QByteArray shellPage(int drawDelayMs, const QByteArray &apiPath)
 {
     return R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>枸杞子_淘宝搜索</title>
-<style>a.card { display: block; margin: 4px; } .title span { color: red; }</style></head>
+<style>a.card { display: block; margin: 4px; } .title span { color: red; }
+.price, .place { display: flex; gap: 2px; }</style></head>
 <body><div id="list">正在加载...</div>
 <script>
 var DELAY = )" +
@@ -147,11 +153,17 @@ function draw(cards) {
     a.appendChild(title);
     if (c.kind !== 'related' && c.kind !== 'survey') {
       a.appendChild(el('div', 'tags', '回头客1万+'));
+      // Flex rows, as today's: the engine's innerText puts each of their items on a line of its own.
       var price = el('div', 'price');
-      ['¥', '39', '.90'].forEach(function (p) { price.appendChild(el('span', '', p)); });
+      var cut = c.price.indexOf('.');
+      ['¥', cut < 0 ? c.price : c.price.slice(0, cut), cut < 0 ? '' : c.price.slice(cut)].forEach(function (p) {
+        if (p) { price.appendChild(el('span', '', p)); }
+      });
       a.appendChild(price);
-      a.appendChild(el('div', 'sales', '3000+人付款'));
-      a.appendChild(el('div', 'place', '宁夏 中卫'));
+      if (c.sales) { a.appendChild(el('div', 'sales', c.sales)); }
+      var place = el('div', 'place');
+      ['宁夏', '中卫'].forEach(function (p) { place.appendChild(el('span', '', p)); });
+      a.appendChild(place);
       var service = el('div', 'service');
       service.appendChild(el('span', '', '包邮'));
       service.appendChild(document.createTextNode(' '));

@@ -25,9 +25,13 @@ struct ResultCard
     Kind kind = Kind::Item;
     // A short line drawn above the title ("天猫", a badge).
     QString badge = {};
+    // The figures below the title; sales empty for a card without its line.
+    QString price = QStringLiteral("39.90");
+    QString sales = QStringLiteral("3000+人付款");
 };
 
-// The results a seller of goji berries sees: shared titles, an ad, non-product slots, badges.
+// The results a seller of goji berries sees: shared titles, an ad, non-product slots, badges, sales
+// counted in 万 and 万+, a card without sales.
 QList<ResultCard> sampleCards();
 // count distinct plain item cards.
 QList<ResultCard> plainCards(int count);
@@ -39,7 +43,8 @@ QStringList titlesOf(const QList<ResultCard> &cards);
 // answers with a wall, it opens the verification dialog in a frame, and asks again once the frame
 // reports the wall passed.
 QByteArray shellPage(int drawDelayMs, const QByteArray &apiPath = "/api/results");
-QByteArray cardsJson(const QList<ResultCard> &cards);
+// The cards numbered from firstId + 1 (the id= of their addresses).
+QByteArray cardsJson(const QList<ResultCard> &cards, int firstId = 600000);
 QByteArray wallJson();
 
 // The slider page, drawn by script. Its left half passes the wall: sets the "x5sec" cookie and

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+/// One item of the results, as its card shows it.
+struct Item
+{
+    int page = 0;  // the result page, from 1
+    int place = 0; // among that page's items, from 1
+    QString title;
+    std::optional<double> price;
+    // Paid and received counts alike; "1.5万+" is 15000, a lower bound.
+    std::optional<qint64> sales;
+    QString salesText; // as the card wrote it: "1.5万+人付款"
+    QString region;    // province and city: "浙江 杭州"
+    QString shop;
+    QString id;      // the id= of the address; empty when it has none
+    QString address; // the link's href
+
+    // The item's identity across pages: its id, or its address without one.
+    QString key() const { return id.isEmpty() ? address : id; }
+
+    friend bool operator==(const Item &a, const Item &b)
+    {
+        return a.page == b.page && a.place == b.place && a.title == b.title && a.price == b.price &&
+               a.sales == b.sales && a.salesText == b.salesText && a.region == b.region && a.shop == b.shop &&
+               a.id == b.id && a.address == b.address;
+    }
+    friend bool operator!=(const Item &a, const Item &b) { return !(a == b); }
+};
+
+using Items = QVector<Item>;
+Q_DECLARE_METATYPE(Items)

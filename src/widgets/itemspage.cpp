@@ -1,0 +1,135 @@
+#include "itemspage.h"
+
+#include "itemtablemodel.h"
+#include "tablecopy.h"
+#include "titlememo.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+ItemsPage::ItemsPage(TitleMemo *titles, QWidget *parent) : QWidget(parent), m_titles(titles)
+{
+    createWidgets();
+
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setSingleShot(true);
+    m_updateTimer->setTimerType(Qt::PreciseTimer);
+    m_updateTimer->setInterval(UpdateMs);
+    connect(m_updateTimer, &QTimer::timeout, this, &ItemsPage::showRows);
+    connect(m_titles, &TitleMemo::linesChanged, this, &ItemsPage::scheduleUpdate);
+}
+
+void ItemsPage::createWidgets()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("itemsSummaryLabel"));
+    layout->addWidget(m_summary);
+
+    m_model = new ItemTableModel(this);
+    m_sorted = new QSortFilterProxyModel(this);
+    m_sorted->setSourceModel(m_model);
+    m_sorted->setSortRole(ItemTableModel::SortRole);
+    m_sorted->setSortLocaleAware(true);
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("itemsTableView"));
+    m_view->setAccessibleName(QCoreApplication::translate("ItemsPage", "宝贝明细表"));
+    m_view->setModel(m_sorted);
+    // Unsorted until the seller clicks a header: the search's order, page by page.
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->setSortingEnabled(true);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setWordWrap(false);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(22);
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setMinimumSectionSize(24);
+    for (const int column : {ItemTableModel::PageColumn, ItemTableModel::PlaceColumn}) {
+        header->resizeSection(column, 30);
+    }
+    header->resizeSection(ItemTableModel::TitleColumn, 200);
+    header->resizeSection(ItemTableModel::PriceColumn, 60);
+    header->resizeSection(ItemTableModel::SalesColumn, 60);
+    header->resizeSection(ItemTableModel::RegionColumn, 70);
+    header->resizeSection(ItemTableModel::ShopColumn, 100);
+    m_copier = new TableCopier(m_view, ItemTableModel::AddressColumn);
+    layout->addWidget(m_view, 1);
+
+    auto *copyRow = new QHBoxLayout;
+    copyRow->addStretch(1);
+    m_copyAll = new QPushButton(QCoreApplication::translate("ItemsPage", "复制全部"), this);
+    m_copyAll->setObjectName(QStringLiteral("itemsCopyAllPushButton"));
+    m_copyAll->setAccessibleName(QCoreApplication::translate("ItemsPage", "复制全部宝贝明细"));
+    connect(m_copyAll, &QPushButton::clicked, m_copier, &TableCopier::copyAll);
+    copyRow->addWidget(m_copyAll);
+    m_export = new QPushButton(QCoreApplication::translate("ItemsPage", "导出…"), this);
+    m_export->setObjectName(QStringLiteral("itemsExportPushButton"));
+    m_export->setAccessibleName(QCoreApplication::translate("ItemsPage", "导出宝贝明细"));
+    m_export->setAccessibleDescription(
+        QCoreApplication::translate("ItemsPage", "把宝贝明细和标题词根保存为 Excel 或 CSV 文件"));
+    connect(m_export, &QPushButton::clicked, this, &ItemsPage::exportRequested);
+    copyRow->addWidget(m_export);
+    layout->addLayout(copyRow);
+
+    updateSummary();
+}
+
+void ItemsPage::setItems(const Items &items)
+{
+    m_items = items;
+    scheduleUpdate();
+}
+
+void ItemsPage::copyAll() const
+{
+    m_copier->copyAll();
+}
+
+void ItemsPage::scheduleUpdate()
+{
+    // At most one update per UpdateMs, however fast the list changes.
+    if (!m_updateTimer->isActive()) {
+        m_updateTimer->start();
+    }
+}
+
+void ItemsPage::showRows()
+{
+    m_model->setItems(m_items, m_titles->lines());
+    updateSummary();
+    emit rowsShown();
+}
+
+QVector<ExportItem> ItemsPage::exportRows() const
+{
+    const Items &rows = m_model->rows();
+    QVector<ExportItem> items;
+    items.reserve(m_sorted->rowCount());
+    for (int r = 0; r < m_sorted->rowCount(); ++r) {
+        const Item &item = rows.at(m_sorted->mapToSource(m_sorted->index(r, 0)).row());
+        const std::optional<double> sales = item.sales ? std::optional<double>(double(*item.sales)) : std::nullopt;
+        items.append({item.page, item.place, item.title, item.price, sales, item.salesText, item.region, item.shop,
+                      item.id, item.address});
+    }
+    return items;
+}
+
+void ItemsPage::updateSummary()
+{
+    m_export->setEnabled(m_model->rowCount() > 0);
+    m_summary->setText(QCoreApplication::translate("ItemsPage", "共%1件宝贝，%2件有销量，销量合计%3")
+                           .arg(m_model->rowCount())
+                           .arg(m_model->rowsWithSales())
+                           .arg(m_model->salesTotal()));
+    m_summary->setAccessibleName(m_summary->text());
+}

@@ -1,0 +1,147 @@
+#include "itemtablemodel.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+ItemTableModel::ItemTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void ItemTableModel::setItems(const Items &items, const QStringList &lines)
+{
+    QSet<QString> listed;
+    for (const QString &line : lines) {
+        listed.insert(line.toCaseFolded());
+    }
+    Items rows;
+    for (const Item &item : items) {
+        if (listed.contains(item.title.toCaseFolded())) {
+            rows.append(item);
+        }
+    }
+    if (rows == m_rows) {
+        return;
+    }
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
+QHash<QString, qint64> ItemTableModel::salesByTitle() const
+{
+    QHash<QString, qint64> sales;
+    for (const Item &item : m_rows) {
+        if (item.sales) {
+            sales[item.title.toCaseFolded()] += *item.sales;
+        }
+    }
+    return sales;
+}
+
+int ItemTableModel::rowsWithSales() const
+{
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const Item &item) { return item.sales.has_value(); }));
+}
+
+qint64 ItemTableModel::salesTotal() const
+{
+    qint64 total = 0;
+    for (const Item &item : m_rows) {
+        total += item.sales.value_or(0);
+    }
+    return total;
+}
+
+int ItemTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ItemTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ItemTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size()) {
+        return {};
+    }
+    const Item &item = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case SortRole:
+        switch (index.column()) {
+        case PageColumn:
+            return item.page;
+        case PlaceColumn:
+            return item.place;
+        case TitleColumn:
+            return item.title;
+        case PriceColumn:
+            if (role == SortRole) {
+                return item.price.value_or(-1.0);
+            }
+            return item.price ? QString::number(*item.price, 'f', 2) : QString();
+        case SalesColumn:
+            if (role == SortRole) {
+                return item.sales.value_or(-1);
+            }
+            return item.sales ? QVariant(*item.sales) : QVariant();
+        case RegionColumn:
+            return item.region;
+        case ShopColumn:
+            return item.shop;
+        case AddressColumn:
+            return item.address;
+        }
+        break;
+    case Qt::ToolTipRole:
+        // The card's own words: "1万+人付款" is at least 10000.
+        if (index.column() == SalesColumn) {
+            return item.salesText;
+        }
+        if (index.column() == TitleColumn || index.column() == AddressColumn) {
+            return index.data().toString();
+        }
+        break;
+    case Qt::TextAlignmentRole:
+        switch (index.column()) {
+        case PageColumn:
+        case PlaceColumn:
+        case PriceColumn:
+        case SalesColumn:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    switch (section) {
+    case PageColumn:
+        return QCoreApplication::translate("ItemTable", "页");
+    case PlaceColumn:
+        return QCoreApplication::translate("ItemTable", "位");
+    case TitleColumn:
+        return QCoreApplication::translate("ItemTable", "标题");
+    case PriceColumn:
+        return QCoreApplication::translate("ItemTable", "价格");
+    case SalesColumn:
+        return QCoreApplication::translate("ItemTable", "销量");
+    case RegionColumn:
+        return QCoreApplication::translate("ItemTable", "地区");
+    case ShopColumn:
+        return QCoreApplication::translate("ItemTable", "店铺");
+    case AddressColumn:
+        return QCoreApplication::translate("ItemTable", "链接");
+    }
+    return {};
+}

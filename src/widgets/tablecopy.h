@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class QTableView;
+
+// Copies a table view's rows for a spreadsheet, as the view shows them (its order, its texts):
+// Ctrl+C on the view the selected rows as tab-separated text; copyAll() every row under the header,
+// as such text and as an HTML table that names its charset, the link column's cells as links.
+class TableCopier final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TableCopier)
+
+public:
+    // A child of view; linkColumn -1 for none.
+    explicit TableCopier(QTableView *view, int linkColumn = -1);
+
+    QString rowsAsText(const QList<int> &rows, bool withHeader) const;
+    QString tableAsHtml() const;
+    void copySelection() const;
+    void copyAll() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QTableView *m_view;
+    int m_linkColumn;
+};
