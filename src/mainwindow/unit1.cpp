@@ -336,8 +336,7 @@ void TForm1::Button3Click()
 {
     try {
         runQuery(*m_paging, *Memo1, *StatusBar1, m_searchHost, Edit_Key->text(), m_pagesSpinBox->value());
-        m_query = {Edit_Key->text(), m_pagesSpinBox->value(), 0, QDateTime::currentDateTime(),
-                   QString::fromLatin1(KorvelaVersion)};
+        m_query = {Edit_Key->text(), m_pagesSpinBox->value(), 0, QDateTime::currentDateTime(), {}};
         m_loginKeeper->setSearchRunning(true);
     } catch (...) {
         // The query fails silently; the user sees only what had already happened.
@@ -415,9 +414,7 @@ void TForm1::exportTables(const QString &pageSheet)
     if (m_paging->Busy()) {
         query.pagesRead = m_paging->page() - 1;
     }
-    if (query.version.isEmpty()) {
-        query.version = QString::fromLatin1(KorvelaVersion);
-    }
+    query.version = QString::fromLatin1(KorvelaVersion);
     const ExportWorkbook workbook =
         exportWorkbook(m_itemsPage->exportRows(), m_rootsPage->exportRows(), m_rootsPage->table().titleCount, query);
     // Lines of the seller's own, with no search, are named after the program and the hour.

@@ -113,7 +113,7 @@ private:
     // Keeps the login on disk at the seller's request; goes before the browser it follows.
     LoginKeeper *m_loginKeeper = nullptr;
 
-    // The last search asked for, as a file of its tables names it.
+    // The last search asked for, as a file of its tables names it (the version is added there).
     ExportQuery m_query;
 
     bool m_shownOnce = false;
