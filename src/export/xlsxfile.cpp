@@ -26,6 +26,8 @@ bool isWide(char32_t c)
 // Excel takes no longer address; the library counts it after escaping and refuses (with a warning
 // on stderr) past it, so the program checks first.
 constexpr int MaxLinkLength = 2079;
+// Excel's bound on the hyperlinks of one worksheet (the library's own constant is not in every version).
+constexpr int MaxLinksPerSheet = 65530;
 
 // Characters the library writes as %XX in an address.
 int escapedLength(const QString &address)
@@ -55,7 +57,7 @@ public:
         format_set_bold(m_bold);
     }
     lxw_format *bold() const { return m_bold; }
-    void startSheet() { m_linksLeft = LXW_MAX_NUMBER_URLS; }
+    void startSheet() { m_linksLeft = MaxLinksPerSheet; }
     bool takeLink() { return m_linksLeft-- > 0; }
     lxw_format *number(const QString &numberFormat)
     {
@@ -74,7 +76,7 @@ private:
     lxw_workbook *m_workbook;
     lxw_format *m_bold = nullptr;
     QHash<QString, lxw_format *> m_numbers;
-    int m_linksLeft = LXW_MAX_NUMBER_URLS;
+    int m_linksLeft = MaxLinksPerSheet;
 };
 
 lxw_error writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const ExportCell &cell, BookState &state)
