@@ -84,9 +84,9 @@ void TestCardText::figures_data()
         << card({Title, QStringLiteral("回头客1万+"), QStringLiteral("¥"), QStringLiteral("10")}) << Price(10.0)
         << Sales() << QString() << QString() << QString();
     QTest::newRow("old-style title link") << Title << Price() << Sales() << QString() << QString() << QString();
-    QTest::newRow("a shop numbered")
-        << card({Title, QStringLiteral("¥"), QStringLiteral("5"), QStringLiteral("枸杞店2")}) << Price(5.0) << Sales()
-        << QString() << QString() << QStringLiteral("枸杞店2");
+    QTest::newRow("a shop numbered") << card({Title, QStringLiteral("¥"), QStringLiteral("5"),
+                                              QStringLiteral("枸杞店2")})
+                                     << Price(5.0) << Sales() << QString() << QString() << QStringLiteral("枸杞店2");
     QTest::newRow("a last line of tags is no shop")
         << card({Title, QStringLiteral("¥"), QStringLiteral("5"), QStringLiteral("7天无理由")}) << Price(5.0) << Sales()
         << QString() << QString() << QString();

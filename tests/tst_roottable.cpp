@@ -392,7 +392,7 @@ void TestRootTable::titleCheck()
     const QStringList strongest{QStringLiteral("连衣裙"), QStringLiteral("最"),   QStringLiteral("雪纺"),
                                 QStringLiteral("收腰"),   QStringLiteral("显瘦"), QStringLiteral("Ins")};
     for (const QString &word : strongest) {
-        table.roots.append(Root{word, 5, 1, word == QStringLiteral("最")});
+        table.roots.append(Root{word, 5, 1, word == QStringLiteral("最"), {}});
     }
     table.split = splitterOf({QStringLiteral("最/美/雪纺/连衣裙/INS/风")});
     // The strongest roots that are not forbidden: held or lacking, Latin letters without case.
@@ -438,7 +438,7 @@ void TestRootTable::titleCheckWords()
     RootTable table;
     for (const QString &word :
          {QStringLiteral("连衣裙"), QStringLiteral("茶"), QStringLiteral("收腰"), QStringLiteral("耳机")}) {
-        table.roots.append(Root{word, 5, 1, false});
+        table.roots.append(Root{word, 5, 1, false, {}});
     }
     table.split = slashSplit;
     table.joins = {Joins{{{QStringLiteral("收"), QStringLiteral("腰")}, {3, 0}}}};

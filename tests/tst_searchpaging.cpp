@@ -1,6 +1,6 @@
 // A search over several result pages as one table of event sequences, on a clock the test moves:
 // pages asked for one after the other at a person's pace, each title listed once in page order,
-// and the ways the paging ends.
+// each item once with its page, and the ways the paging ends.
 #include "fakes.h"
 #include "searchpaging.h"
 
@@ -45,6 +45,9 @@ void TestSearchPaging::paging_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
+    // The items at the end, as "<page>.<place>:<id>": ids tell items apart, so "B" is another shop's
+    // item under b's title.
+    QTest::addColumn<QString>("items");
     // Steps: query <pages> | page <names> (a page that loads and settles on these titles) | wall (a
     // page that stands on a login wall) | pass <names> (the wall passed to these titles) | fail (a
     // page that gets no answer) | abandon (the wall window closed) | edit (the user writes into the
@@ -59,45 +62,52 @@ void TestSearchPaging::paging_data()
     };
     QTest::newRow("one page: a search as it always was")
         << list({"query 1", "page a|b", "wait 5000"})
-        << list({"0 open 1", "0 page 1/1", "0 titles a|b", "1500 finished Done 2 1"});
+        << list({"0 open 1", "0 page 1/1", "0 titles a|b", "1500 finished Done 2 1"}) << QStringLiteral("1.1:a 1.2:b");
     QTest::newRow("three pages in page order, each title once, a second apart")
         << list({"query 3", "page a|b", "wait 1000", "page B|c", "wait 1000", "page d", "wait 5000"})
         << list({"0 open 1", "0 page 1/3", "0 titles a|b", "2500 open 2", "2500 page 2/3", "2500 titles a|b|c",
-                 "5000 open 3", "5000 page 3/3", "5000 titles a|b|c|d", "6500 finished Done 4 3"});
+                 "5000 open 3", "5000 page 3/3", "5000 titles a|b|c|d", "6500 finished Done 4 3"})
+        << QStringLiteral("1.1:a 1.2:b 2.1:B 2.2:c 3.1:d");
     QTest::newRow("a page that adds nothing: the market has no more pages")
         << list({"query 5", "page a", "wait 1000", "page a", "wait 5000"})
-        << list({"0 open 1", "0 page 1/5", "0 titles a", "2500 open 2", "2500 page 2/5", "4000 finished Done 1 2"});
+        << list({"0 open 1", "0 page 1/5", "0 titles a", "2500 open 2", "2500 page 2/5", "4000 finished Done 1 2"})
+        << QStringLiteral("1.1:a");
     QTest::newRow("a page without any item ends it too")
         << list({"query 5", "page a", "wait 1000", "page -", "wait 5000"})
-        << list({"0 open 1", "0 page 1/5", "0 titles a", "2500 open 2", "2500 page 2/5", "4000 finished Done 1 2"});
+        << list({"0 open 1", "0 page 1/5", "0 titles a", "2500 open 2", "2500 page 2/5", "4000 finished Done 1 2"})
+        << QStringLiteral("1.1:a");
     QTest::newRow("a wall on page 2 passed: page 2 goes on, and so do the rest; the list stays meanwhile")
         << list({"query 3", "page a", "wait 1000", "wall", "wait 60000", "pass b", "wait 1000", "page c", "wait 5000"})
         << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3", "64000 titles a|b",
-                 "66500 open 3", "66500 page 3/3", "66500 titles a|b|c", "68000 finished Done 3 3"});
+                 "66500 open 3", "66500 page 3/3", "66500 titles a|b|c", "68000 finished Done 3 3"})
+        << QStringLiteral("1.1:a 2.1:b 3.1:c");
     QTest::newRow("a wall on page 2 closed: unfinished, with the titles so far")
         << list({"query 3", "page a", "wait 1000", "wall", "abandon", "wait 5000"})
-        << list(
-               {"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3", "4000 finished Abandoned 1 2"});
+        << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3", "4000 finished Abandoned 1 2"})
+        << QStringLiteral("1.1:a");
     QTest::newRow("page 2 cannot be opened: ended so, with the titles so far")
         << list({"query 3", "page a", "wait 1000", "fail", "wait 5000"})
         << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3",
-                 "2500 finished Unreachable 1 2"});
+                 "2500 finished Unreachable 1 2"})
+        << QStringLiteral("1.1:a");
     QTest::newRow("the user's edit between pages: no later page")
         << list({"query 3", "page a", "edit", "wait 5000"})
-        << list({"0 open 1", "0 page 1/3", "0 titles a", "1500 finished Done 1 1"});
+        << list({"0 open 1", "0 page 1/3", "0 titles a", "1500 finished Done 1 1"}) << QStringLiteral("1.1:a");
     QTest::newRow("the user's edit within a page: nothing listed after it")
         << list({"query 3", "partial a", "edit", "more a|b", "wait 5000"})
-        << list({"0 open 1", "0 page 1/3", "0 titles a", "0 finished Done 1 1"});
+        << list({"0 open 1", "0 page 1/3", "0 titles a", "0 finished Done 1 1"}) << QStringLiteral("1.1:a");
     QTest::newRow("a new query during the pause starts over")
         << list({"query 3", "page a", "query 2", "page b", "wait 1000", "page c", "wait 5000"})
         << list({"0 open 1", "0 page 1/3", "0 titles a", "1500 open 1", "1500 page 1/2", "1500 titles b", "4000 open 2",
-                 "4000 page 2/2", "4000 titles b|c", "5500 finished Done 2 2"});
+                 "4000 page 2/2", "4000 titles b|c", "5500 finished Done 2 2"})
+        << QStringLiteral("1.1:b 2.1:c");
 }
 
 void TestSearchPaging::paging()
 {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, expected);
+    QFETCH(QString, items);
 
     FakeBrowser browser;
     FakeClock clock;
@@ -118,6 +128,13 @@ void TestSearchPaging::paging()
             [&](int page, int pages) { report(QStringLiteral("page %1/%2").arg(page).arg(pages)); });
     connect(&paging, &SearchPaging::titlesChanged, this,
             [&](const QStringList &titles) { report(QStringLiteral("titles ") + namesOf(titles)); });
+    QStringList itemsShown;
+    connect(&paging, &SearchPaging::itemsChanged, this, [&](const Items &found) {
+        itemsShown.clear();
+        for (const Item &item : found) {
+            itemsShown.append(QStringLiteral("%1.%2:%3").arg(item.page).arg(item.place).arg(item.id));
+        }
+    });
     connect(&paging, &SearchPaging::finished, this, [&](SearchSession::Finish how, int count, int pagesRead) {
         report(QStringLiteral("finished %1 %2 %3")
                    .arg(QString::fromLatin1(QMetaEnum::fromType<SearchSession::Finish>().valueToKey(int(how))))
@@ -200,6 +217,7 @@ void TestSearchPaging::paging()
         qWarning().noquote() << "reported:" << reported.join(QStringLiteral(", "));
     }
     QCOMPARE(reported, expected);
+    QCOMPARE(itemsShown.join(u' '), items);
 }
 
 QTEST_GUILESS_MAIN(TestSearchPaging)
