@@ -29,4 +29,6 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6webenginewidgets6 libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 qt6-qpa-plugins libfriso0 friso-dict; do
     grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || { echo "Depends lacks $package: $depends" >&2; exit 1; }
 done
+# The workbook library's package carries its soname, which differs between Debian releases.
+grep -Eq "(^|, )libxlsxwriter[0-9]+( |,|$)" <<<"$depends" || { echo "Depends lacks libxlsxwriter: $depends" >&2; exit 1; }
 echo "installed tree and package checked: $(basename "$deb")"

@@ -8,9 +8,9 @@ BUILD=${KORVELA_BUILD_DIR:-$ROOT/build}
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev zlib1g-dev
-    fontconfig fonts-wqy-microhei libfriso-dev friso-dict
+    fontconfig fonts-wqy-microhei libfriso-dev friso-dict libxlsxwriter-dev
 )
-TEST_PACKAGES=(xvfb xauth desktop-file-utils appstream dpkg-dev file)
+TEST_PACKAGES=(xvfb xauth desktop-file-utils appstream dpkg-dev file python3 python3-openpyxl)
 
 ensure_packages() {
     local missing=() package

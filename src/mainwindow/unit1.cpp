@@ -1,5 +1,6 @@
 #include "unit1.h"
 
+#include "exportdialog.h"
 #include "failurereport.h"
 #include "itemspage.h"
 #include "itemtablemodel.h"
@@ -286,6 +287,8 @@ void TForm1::createConnections()
         connect(box, &RememberLoginBox::toggledByUser, m_loginKeeper, &LoginKeeper::setKept);
     }
     connect(m_logOut, &QPushButton::clicked, m_loginKeeper, &LoginKeeper::logOutAndClear);
+    connect(m_itemsPage, &ItemsPage::exportRequested, this, [this] { exportTables(ExportSheetNames::Items); });
+    connect(m_rootsPage, &RootsPage::exportRequested, this, [this] { exportTables(ExportSheetNames::Roots); });
 }
 
 void TForm1::FormCreate()
@@ -333,6 +336,7 @@ void TForm1::Button3Click()
 {
     try {
         runQuery(*m_paging, *Memo1, *StatusBar1, m_searchHost, Edit_Key->text(), m_pagesSpinBox->value());
+        m_query = {Edit_Key->text(), m_pagesSpinBox->value(), 0, QDateTime::currentDateTime(), {}};
         m_loginKeeper->setSearchRunning(true);
     } catch (...) {
         // The query fails silently; the user sees only what had already happened.
@@ -398,8 +402,26 @@ void TForm1::WebBrowser1SearchFinished(SearchSession::Finish how, int count, int
     }
     StatusBar1->setPanelText(StatusPanels::ActivityPanel, finishText(how, pagesRead, m_paging->pages()));
     showTotal(*StatusBar1, count);
+    m_query.pagesRead = pagesRead;
     // A switch of the kept login waited for this end; it carries the login made in this search.
     m_loginKeeper->setSearchRunning(false);
+}
+
+void TForm1::exportTables(const QString &pageSheet)
+{
+    // A copy of the tables as they are at the click: a search that goes on changes the pages, not the file.
+    ExportQuery query = m_query;
+    if (m_paging->Busy()) {
+        query.pagesRead = m_paging->page() - 1;
+    }
+    query.version = QString::fromLatin1(KorvelaVersion);
+    const ExportWorkbook workbook =
+        exportWorkbook(m_itemsPage->exportRows(), m_rootsPage->exportRows(), m_rootsPage->table().titleCount, query);
+    // Lines of the seller's own, with no search, are named after the program and the hour.
+    const QString keyword = query.keyword.trimmed().isEmpty() ? SoftName : query.keyword;
+    const QDateTime started = query.started.isValid() ? query.started : QDateTime::currentDateTime();
+    auto *dialog = new ExportDialog(workbook, pageSheet, keyword, started, this);
+    dialog->open();
 }
 
 void TForm1::showLoginState()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportsheets.h"
 #include "product.h"
 #include "searchpaging.h"
 #include "searchsession.h"
@@ -73,6 +74,8 @@ private:
     void showLoginState();
     // "正在处理数据..." for the page that runs.
     void showProcessing();
+    // Offers the tables as a file, from the page showing pageSheet.
+    void exportTables(const QString &pageSheet);
 
     const QString m_searchHost;
 
@@ -109,6 +112,9 @@ private:
     SearchPaging *m_paging = nullptr;
     // Keeps the login on disk at the seller's request; goes before the browser it follows.
     LoginKeeper *m_loginKeeper = nullptr;
+
+    // The last search asked for, as a file of its tables names it (the version is added there).
+    ExportQuery m_query;
 
     bool m_shownOnce = false;
 };

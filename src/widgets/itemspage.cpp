@@ -72,6 +72,13 @@ void ItemsPage::createWidgets()
     m_copyAll->setAccessibleName(QCoreApplication::translate("ItemsPage", "复制全部宝贝明细"));
     connect(m_copyAll, &QPushButton::clicked, m_copier, &TableCopier::copyAll);
     copyRow->addWidget(m_copyAll);
+    m_export = new QPushButton(QCoreApplication::translate("ItemsPage", "导出…"), this);
+    m_export->setObjectName(QStringLiteral("itemsExportPushButton"));
+    m_export->setAccessibleName(QCoreApplication::translate("ItemsPage", "导出宝贝明细"));
+    m_export->setAccessibleDescription(
+        QCoreApplication::translate("ItemsPage", "把宝贝明细和标题词根保存为 Excel 或 CSV 文件"));
+    connect(m_export, &QPushButton::clicked, this, &ItemsPage::exportRequested);
+    copyRow->addWidget(m_export);
     layout->addLayout(copyRow);
 
     updateSummary();
@@ -103,8 +110,23 @@ void ItemsPage::showRows()
     emit rowsShown();
 }
 
+QVector<ExportItem> ItemsPage::exportRows() const
+{
+    const Items &rows = m_model->rows();
+    QVector<ExportItem> items;
+    items.reserve(m_sorted->rowCount());
+    for (int r = 0; r < m_sorted->rowCount(); ++r) {
+        const Item &item = rows.at(m_sorted->mapToSource(m_sorted->index(r, 0)).row());
+        const std::optional<double> sales = item.sales ? std::optional<double>(double(*item.sales)) : std::nullopt;
+        items.append({item.page, item.place, item.title, item.price, sales, item.salesText, item.region, item.shop,
+                      item.id, item.address});
+    }
+    return items;
+}
+
 void ItemsPage::updateSummary()
 {
+    m_export->setEnabled(m_model->rowCount() > 0);
     m_summary->setText(QCoreApplication::translate("ItemsPage", "共%1件宝贝，%2件有销量，销量合计%3")
                            .arg(m_model->rowCount())
                            .arg(m_model->rowsWithSales())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportsheets.h"
 #include "item.h"
 
 #include <QWidget>
@@ -30,10 +31,14 @@ public:
     void setItems(const Items &items);
     const ItemTableModel &model() const { return *m_model; }
     void copyAll() const;
+    // The rows in the view's order, for a file.
+    QVector<ExportItem> exportRows() const;
 
 signals:
     // The rows follow the list's lines and the items now (for the root page, tests and benchmarks).
     void rowsShown();
+    // The seller asked for the tables in a file.
+    void exportRequested();
 
 private:
     void createWidgets();
@@ -47,6 +52,7 @@ private:
     QLabel *m_summary = nullptr;
     QTableView *m_view = nullptr;
     QPushButton *m_copyAll = nullptr;
+    QPushButton *m_export = nullptr;
     ItemTableModel *m_model = nullptr;
     QSortFilterProxyModel *m_sorted = nullptr;
     TableCopier *m_copier = nullptr;

@@ -93,6 +93,13 @@ void RootsPage::createWidgets()
     m_copyAll->setAccessibleName(m_copyAll->text());
     connect(m_copyAll, &QPushButton::clicked, m_copier, &TableCopier::copyAll);
     copyRow->addWidget(m_copyAll);
+    m_export = new QPushButton(QCoreApplication::translate("RootsPage", "导出…"), this);
+    m_export->setObjectName(QStringLiteral("exportPushButton"));
+    m_export->setAccessibleName(m_export->text());
+    m_export->setAccessibleDescription(
+        QCoreApplication::translate("RootsPage", "把宝贝明细和标题词根保存为 Excel 或 CSV 文件"));
+    connect(m_export, &QPushButton::clicked, this, &RootsPage::exportRequested);
+    copyRow->addWidget(m_export);
     layout->addLayout(copyRow);
 
     auto *titleRow = new QHBoxLayout;
@@ -115,6 +122,7 @@ void RootsPage::createWidgets()
 
     updateSummary();
     updateTitleCheck();
+    updateExportButton();
 }
 
 void RootsPage::startLoading()
@@ -139,6 +147,7 @@ void RootsPage::handleLoaded(bool ok)
     m_view->setEnabled(ok);
     m_copyAll->setEnabled(ok);
     updateSummary();
+    updateExportButton();
     if (ok) {
         requestBuild();
     }
@@ -179,6 +188,7 @@ void RootsPage::handleBuilt(quint64 id, const RootTable &table)
     m_model->setTable(table);
     updateSales();
     updateTitleCheck();
+    updateExportButton();
     emit tableShown();
     if (m_buildWanted) {
         scheduleUpdate();
@@ -261,4 +271,24 @@ void RootsPage::updateTitleCheck()
     m_check->setStyleSheet(faulty ? QStringLiteral("color: #c00000;") : QString());
     // The red is for the eye; a screen reader says the name, so the result goes into it.
     m_check->setAccessibleName(QCoreApplication::translate("RootsPage", "标题检查：%1").arg(m_check->text()));
+}
+
+QVector<ExportRoot> RootsPage::exportRows() const
+{
+    const RootTable &table = m_model->table();
+    QVector<ExportRoot> rows;
+    rows.reserve(m_sorted->rowCount());
+    for (int r = 0; r < m_sorted->rowCount(); ++r) {
+        const Root &root = table.roots.at(m_sorted->mapToSource(m_sorted->index(r, 0)).row());
+        // Blank, as in the view, until an item of the search has sales.
+        const QVariant sales = m_sorted->index(r, RootTableModel::SalesColumn).data();
+        rows.append({root.word, root.titles, sales.isValid() ? std::optional<double>(sales.toDouble()) : std::nullopt,
+                     root.first, root.forbidden});
+    }
+    return rows;
+}
+
+void RootsPage::updateExportButton()
+{
+    m_export->setEnabled(m_model->rowCount() > 0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportsheets.h"
 #include "roottable.h"
 
 #include <QHash>
@@ -38,10 +39,14 @@ public:
     // The summed sales of the items listed under each title (case-folded); empty when none has any.
     // The column 销量 and the summary show them.
     void setTitleSales(const QHash<QString, qint64> &salesByTitle);
+    // The table's rows in the view's order, for a file.
+    QVector<ExportRoot> exportRows() const;
 
 signals:
     // A table for the list's lines is shown (for tests and benchmarks).
     void tableShown();
+    // The seller asked for the tables in a file.
+    void exportRequested();
 
 private:
     void createWidgets();
@@ -52,6 +57,7 @@ private:
     void updateSummary();
     void updateSales();
     void updateTitleCheck();
+    void updateExportButton();
 
     TitleMemo *m_titles;
     const QString m_dictionaryDir;
@@ -59,6 +65,7 @@ private:
     QLabel *m_summary = nullptr;
     QTableView *m_view = nullptr;
     QPushButton *m_copyAll = nullptr;
+    QPushButton *m_export = nullptr;
     QLineEdit *m_myTitle = nullptr;
     QLabel *m_check = nullptr;
     RootTableModel *m_model = nullptr;
