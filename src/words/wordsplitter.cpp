@@ -126,6 +126,11 @@ std::unique_ptr<WordSplitter> WordSplitter::load(const QString &dictionaryDir, c
         if (frequency <= 0) {
             continue;
         }
+        // Numerals (m) and measure words (q) of one character: units a number may take.
+        const QStringView tag = numberEnd < 0 ? QStringView() : line.mid(numberEnd + 1).trimmed();
+        if (space == 1 && (tag == u"m" || tag == u"q")) {
+            splitter->m_units.insert(line.at(0).unicode());
+        }
         entries.append({words.size(), space, frequency});
         words += foldedForLookup(line.left(space).toString());
         total += frequency;
@@ -231,6 +236,7 @@ qsizetype WordSplitter::memoryBytes() const
     const auto hashBytes = [](qsizetype capacity, qsizetype entry) { return capacity * (entry + 1); };
     bytes += hashBytes(m_frequency.capacity(), sizeof(QStringView) + sizeof(float));
     bytes += hashBytes(m_longest.capacity(), sizeof(char16_t) + 1);
+    bytes += hashBytes(m_units.capacity(), sizeof(char16_t));
     bytes += hashBytes(m_model.emission.capacity(), sizeof(char16_t) + sizeof(std::array<float, 4>));
     return bytes;
 }
@@ -297,7 +303,9 @@ void WordSplitter::cutRun(QStringView folded, qsizetype from, qsizetype to, QVec
     };
     for (qsizetype at = from; at < to;) {
         const qsizetype end = next[at - from];
-        if (end == at + 1 && !inLatin(at)) {
+        // A unit right after a number stays its own piece for the number to take (5斤 of 5斤装).
+        const bool unitOfNumber = at > from && folded.at(at - 1).isDigit() && m_units.contains(folded.at(at).unicode());
+        if (end == at + 1 && !inLatin(at) && !unitOfNumber) {
             at = end;
             continue;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -62,6 +63,8 @@ private:
     QHash<QStringView, float> m_frequency;
     // The longest word beginning with a character, so a lookup stops there.
     QHash<char16_t, quint8> m_longest;
+    // Characters that count or measure (斤, 片, 个): after a number they are its unit.
+    QSet<char16_t> m_units;
     double m_logTotal = 0;
     Model m_model;
 };
