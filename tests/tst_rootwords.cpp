@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -45,10 +46,8 @@ private:
         Splitter split;
         WordRules rules;
         QHash<QString, QPair<double, double>> figures; // category: recall, accepted rows
-        int expected = 0;
-        int found = 0;
-        int rows = 0;
-        int accepted = 0;
+        // Per set of titles: expected roots, found, rows read, rows accepted.
+        QHash<QString, std::array<int, 4>> counts;
     };
 
     std::unique_ptr<WordSplitter> m_splitter;
@@ -60,7 +59,9 @@ private:
     std::shared_ptr<FrisoSplitter> m_frisoCategory;
     std::shared_ptr<FrisoSplitter> m_frisoLarger;
     QVector<GoldColumn> m_gold;
-    QStringList m_goldCategories;
+    // The categories of each set of titles, in order.
+    QVector<QPair<QString, QStringList>> m_goldSets;
+    QHash<QString, QString> m_setOf;
 };
 
 namespace {
@@ -280,18 +281,28 @@ void TestRootWords::goldSet_data()
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<QVector<QStringList>>("roots");
     QTest::addColumn<QSet<QString>>("accepted");
-    const QVector<GoldCategory> categories = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/goldtitles.txt"));
-    QVERIFY2(categories.size() >= 12, "the gold set is missing");
-    for (const GoldCategory &category : categories) {
-        QTest::newRow(qPrintable(category.name)) << category.titles << category.roots << category.accepted;
-    }
-    if (!m_gold.isEmpty()) {
-        return;
-    }
+    // The gold set, and titles written after the category words to see whether they carry further.
+    const QVector<GoldCategory> gold = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/goldtitles.txt"));
+    QVERIFY2(gold.size() >= 12, "the gold set is missing");
+    const QVector<GoldCategory> fresh = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/freshtitles.txt"));
+    QVERIFY2(!fresh.isEmpty(), "the fresh titles are missing");
+    const bool first = m_gold.isEmpty();
     QStringList allTitles;
-    for (const GoldCategory &category : categories) {
-        allTitles += category.titles;
-        m_goldCategories.append(category.name);
+    for (const auto &[set, categories] : {qMakePair(QStringLiteral("gold set"), gold),
+                                          qMakePair(QStringLiteral("fresh titles"), fresh)}) {
+        QStringList names;
+        for (const GoldCategory &category : categories) {
+            QTest::newRow(qPrintable(category.name)) << category.titles << category.roots << category.accepted;
+            allTitles += category.titles;
+            names.append(category.name);
+            m_setOf.insert(category.name, set);
+        }
+        if (first) {
+            m_goldSets.append({set, names});
+        }
+    }
+    if (!first) {
+        return;
     }
 
     // Before: friso with the product words of eight categories.
@@ -369,10 +380,11 @@ void TestRootWords::goldSet()
                 rejected.append(root.word);
             }
         }
-        column.expected += expected;
-        column.found += found;
-        column.rows += rows;
-        column.accepted += acceptedRows;
+        std::array<int, 4> &counts = column.counts[m_setOf.value(QString::fromUtf8(QTest::currentDataTag()))];
+        counts[0] += expected;
+        counts[1] += found;
+        counts[2] += rows;
+        counts[3] += acceptedRows;
         const double recall = 100.0 * found / expected;
         const double acceptedShare = 100.0 * acceptedRows / rows;
         column.figures.insert(QString::fromUtf8(QTest::currentDataTag()), {recall, acceptedShare});
@@ -385,9 +397,11 @@ void TestRootWords::goldSet()
 
 void TestRootWords::cleanupTestCase()
 {
-    // The gold set's table: per category recall / accepted rows, a column per way of splitting.
-    if (!m_gold.isEmpty() && m_gold.constFirst().expected > 0) {
-        std::printf("gold set, recall / accepted of the %d strongest rows, in %%:\n| category |", StrongestRows);
+    // Per set of titles a table: per category recall / accepted rows, a column per way of splitting.
+    const auto percent = [](int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; };
+    for (const auto &[set, categories] : std::as_const(m_goldSets)) {
+        std::printf("%s, recall / accepted of the %d strongest rows, in %%:\n| category |", qPrintable(set),
+                    StrongestRows);
         for (const GoldColumn &column : std::as_const(m_gold)) {
             std::printf(" %s |", qPrintable(column.name));
         }
@@ -400,22 +414,24 @@ void TestRootWords::cleanupTestCase()
             }
             std::printf("\n");
         };
-        for (const QString &category : std::as_const(m_goldCategories)) {
+        for (const QString &category : categories) {
             row(category, [&category](const GoldColumn &column) { return column.figures.value(category); });
         }
-        row(QStringLiteral("all"), [](const GoldColumn &column) {
-            return qMakePair(100.0 * column.found / column.expected, 100.0 * column.accepted / column.rows);
+        row(QStringLiteral("all"), [&set = set, percent](const GoldColumn &column) {
+            const std::array<int, 4> counts = column.counts.value(set);
+            return qMakePair(percent(counts[1], counts[0]), percent(counts[3], counts[2]));
         });
         for (const GoldColumn &column : std::as_const(m_gold)) {
             double lowestRecall = 100;
             double lowestAccepted = 100;
-            for (const QPair<double, double> &figures : column.figures) {
-                lowestRecall = std::min(lowestRecall, figures.first);
-                lowestAccepted = std::min(lowestAccepted, figures.second);
+            for (const QString &category : categories) {
+                lowestRecall = std::min(lowestRecall, column.figures.value(category).first);
+                lowestAccepted = std::min(lowestAccepted, column.figures.value(category).second);
             }
-            std::printf("gold %s: recall %.1f (lowest %.1f), accepted %.1f (lowest %.1f)\n", qPrintable(column.name),
-                        100.0 * column.found / column.expected, lowestRecall,
-                        100.0 * column.accepted / column.rows, lowestAccepted);
+            const std::array<int, 4> counts = column.counts.value(set);
+            std::printf("%s, %s: recall %.1f (lowest %.1f), accepted %.1f (lowest %.1f)\n", qPrintable(set),
+                        qPrintable(column.name), percent(counts[1], counts[0]), lowestRecall, percent(counts[3], counts[2]),
+                        lowestAccepted);
         }
     }
     if (m_expected == 0) {
