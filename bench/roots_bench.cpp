@@ -103,8 +103,8 @@ double rootsVsSplit()
     std::printf("dictionary_load_ms: %.0f\ndictionary_mb: %.1f (resident growth), %.1f (counted), %lld words\n", loadMs,
                 double(residentKb() - before) / 1024, double(splitter->memoryBytes()) / (1024 * 1024),
                 static_cast<long long>(splitter->wordCount()));
-    const auto friso =
-        FrisoSplitter::load(FrisoSplitter::defaultDictionaryDir(), wordListResource(QStringLiteral("productwords.txt")));
+    const auto friso = FrisoSplitter::load(FrisoSplitter::defaultDictionaryDir(),
+                                           wordListResource(QStringLiteral("productwords.txt")));
     if (!friso) {
         qFatal("no friso dictionary: install friso-dict");
     }

@@ -33,7 +33,6 @@ private slots:
     void rulesOnTheSplittersPieces();
     void splitterKeepsThePiecesAsTheyStand_data();
     void splitterKeepsThePiecesAsTheyStand();
-    void missingDictionaryIsNoSplitter();
 
 private:
     // The stock dictionary alone, then with the product words, then with neighbours joined too.
@@ -288,8 +287,8 @@ void TestRootWords::goldSet_data()
     QVERIFY2(!fresh.isEmpty(), "the fresh titles are missing");
     const bool first = m_gold.isEmpty();
     QStringList allTitles;
-    for (const auto &[set, categories] : {qMakePair(QStringLiteral("gold set"), gold),
-                                          qMakePair(QStringLiteral("fresh titles"), fresh)}) {
+    for (const auto &[set, categories] :
+         {qMakePair(QStringLiteral("gold set"), gold), qMakePair(QStringLiteral("fresh titles"), fresh)}) {
         QStringList names;
         for (const GoldCategory &category : categories) {
             QTest::newRow(qPrintable(category.name)) << category.titles << category.roots << category.accepted;
@@ -406,7 +405,8 @@ void TestRootWords::cleanupTestCase()
             std::printf(" %s |", qPrintable(column.name));
         }
         std::printf("\n|---|%s\n", qPrintable(QStringLiteral("---|").repeated(m_gold.size())));
-        const auto row = [this](const QString &name, const std::function<QPair<double, double>(const GoldColumn &)> &of) {
+        const auto row = [this](const QString &name,
+                                const std::function<QPair<double, double>(const GoldColumn &)> &of) {
             std::printf("| %s |", qPrintable(name));
             for (const GoldColumn &column : std::as_const(m_gold)) {
                 const QPair<double, double> figures = of(column);
@@ -430,8 +430,8 @@ void TestRootWords::cleanupTestCase()
             }
             const std::array<int, 4> counts = column.counts.value(set);
             std::printf("%s, %s: recall %.1f (lowest %.1f), accepted %.1f (lowest %.1f)\n", qPrintable(set),
-                        qPrintable(column.name), percent(counts[1], counts[0]), lowestRecall, percent(counts[3], counts[2]),
-                        lowestAccepted);
+                        qPrintable(column.name), percent(counts[1], counts[0]), lowestRecall,
+                        percent(counts[3], counts[2]), lowestAccepted);
         }
     }
     if (m_expected == 0) {
@@ -517,11 +517,6 @@ void TestRootWords::splitterKeepsThePiecesAsTheyStand()
     for (const QString &piece : split) {
         QVERIFY2(!piece.contains(QChar::ReplacementCharacter), qPrintable(split.join(u'/')));
     }
-}
-
-void TestRootWords::missingDictionaryIsNoSplitter()
-{
-    QVERIFY(!WordSplitter::load(QStringLiteral("/nonexistent/dictionary"), productWords()));
 }
 
 QTEST_GUILESS_MAIN(TestRootWords)

@@ -98,7 +98,6 @@ FrisoSplitter::FrisoSplitter(std::unique_ptr<Handle> handle) : m_handle(std::mov
 
 FrisoSplitter::~FrisoSplitter() = default;
 
-
 QStringList FrisoSplitter::split(const QString &text) const
 {
     QMutexLocker lock(&m_handle->mutex);

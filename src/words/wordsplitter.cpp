@@ -155,23 +155,23 @@ std::unique_ptr<WordSplitter> WordSplitter::load(const QString &dictionaryDir, c
     const QString modelDir = dictionaryDir + QStringLiteral("/finalseg/");
     model.loaded =
         readModelTable(modelDir + QStringLiteral("prob_start.py"),
-                       [&model](int, QStringView key, double value) { model.start[stateOf(key.at(0))] = value; })
-        && readModelTable(modelDir + QStringLiteral("prob_trans.py"),
-                          [&model](int from, QStringView key, double value) {
-                              if (from >= 0) {
-                                  model.transition[from][stateOf(key.at(0))] = value;
-                              }
-                          })
-        && readModelTable(modelDir + QStringLiteral("prob_emit.py"), [&model](int state, QStringView key, double value) {
-               if (state >= 0 && key.size() == 1) {
-                   auto it = model.emission.find(key.at(0).unicode());
-                   if (it == model.emission.end()) {
-                       it = model.emission.insert(key.at(0).unicode(), {float(Never), float(Never), float(Never),
-                                                                        float(Never)});
-                   }
-                   (*it)[state] = float(value);
-               }
-           });
+                       [&model](int, QStringView key, double value) { model.start[stateOf(key.at(0))] = value; }) &&
+        readModelTable(modelDir + QStringLiteral("prob_trans.py"),
+                       [&model](int from, QStringView key, double value) {
+                           if (from >= 0) {
+                               model.transition[from][stateOf(key.at(0))] = value;
+                           }
+                       }) &&
+        readModelTable(modelDir + QStringLiteral("prob_emit.py"), [&model](int state, QStringView key, double value) {
+            if (state >= 0 && key.size() == 1) {
+                auto it = model.emission.find(key.at(0).unicode());
+                if (it == model.emission.end()) {
+                    it = model.emission.insert(key.at(0).unicode(),
+                                               {float(Never), float(Never), float(Never), float(Never)});
+                }
+                (*it)[state] = float(value);
+            }
+        });
 
     // Each extra word gets the frequency that makes it, by a margin, more probable than the
     // dictionary's own cut of its text, unless the dictionary already has it so often.
@@ -374,8 +374,7 @@ QStringList WordSplitter::split(const QString &text) const
             qsizetype end = at + 1;
             while (end < folded.size()) {
                 const char16_t n = folded.at(end).unicode();
-                if (isHan(n) || isLatinOrDigit(n)
-                    || (isKeptPunctuation(n) && !isHan(folded.at(end - 1).unicode()))) {
+                if (isHan(n) || isLatinOrDigit(n) || (isKeptPunctuation(n) && !isHan(folded.at(end - 1).unicode()))) {
                     ++end;
                 } else {
                     break;
