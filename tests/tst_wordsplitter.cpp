@@ -74,6 +74,11 @@ void TestWordSplitter::categoryWords_data()
     QTest::newRow("a brand's series, not 好奇心") << QStringLiteral("好奇心钻装纸尿裤") << words("好奇/心钻装/纸尿裤");
     QTest::newRow("防暴雨, not 防暴") << QStringLiteral("帐篷防暴雨加厚") << words("帐篷/防暴雨/加厚");
     QTest::newRow("李子柒, not 李子") << QStringLiteral("李子柒螺蛳粉") << words("李子柒/螺蛳粉");
+    // 学生 is listed too: a listed word outweighs its listed parts.
+    QTest::newRow("a listed word over its listed part") << QStringLiteral("干皮学生党女") << words("干皮/学生党/女");
+    // 机电 is a word of general text, 耳机 a word of the trade.
+    QTest::newRow("the trade's word over the general one")
+        << QStringLiteral("头戴式耳机电竞") << words("头戴式/耳机/电竞");
 }
 
 void TestWordSplitter::categoryWords()

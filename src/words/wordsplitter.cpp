@@ -18,7 +18,8 @@ constexpr char16_t KeptPunctuation[] = u"%.+-#&@";
 // What the model gives a character it never saw, or a step it never takes.
 constexpr double Never = -3.14e100;
 enum State { Begin, Middle, End, Single, StateCount };
-// A known word beats its pieces at least by this factor, so it holds against a neighbour's pull too.
+// How much more an added word weighs than the dictionary's cut of it, so it holds against a
+// neighbour's pull too.
 constexpr double ExtraWordMargin = 10.0;
 
 bool isHan(char16_t c)
@@ -174,30 +175,32 @@ std::unique_ptr<WordSplitter> WordSplitter::load(const QString &dictionaryDir, c
             }
         });
 
-    // Each extra word gets the frequency that makes it, by a margin, more probable than the
-    // dictionary's own cut of its text, unless the dictionary already has it so often.
+    // Titles are the trade's text, not the general text the frequencies were counted on: each
+    // extra word weighs a margin more than the dictionary's most probable cut of it, whether that
+    // is the word itself or its pieces. Shorter words first, so a longer one outweighs its listed
+    // parts too; each once.
+    QStringList extras;
     for (const QString &extra : extraWords) {
         const QString word = foldedForLookup(extra.trimmed());
-        if (word.size() < 2) {
-            continue;
+        if (word.size() >= 2 && !extras.contains(word)) {
+            extras.append(word);
         }
+    }
+    std::stable_sort(extras.begin(), extras.end(),
+                     [](const QString &a, const QString &b) { return a.size() < b.size(); });
+    for (const QString &word : std::as_const(extras)) {
         QVector<qsizetype> ends;
         splitter->cutRun(word, 0, word.size(), &ends);
-        double pieces = 0;
+        double cut = 0;
         qsizetype from = 0;
         for (qsizetype end : std::as_const(ends)) {
             double probability = -splitter->m_logTotal;
             splitter->logProbability(QStringView(word).mid(from, end - from), &probability);
-            pieces += probability;
+            cut += probability;
             from = end;
         }
-        double own = 0;
-        const double wanted = std::exp(pieces + splitter->m_logTotal) * ExtraWordMargin + 1;
-        if (splitter->logProbability(word, &own) && std::exp(own + splitter->m_logTotal) >= wanted) {
-            continue;
-        }
         splitter->m_text.append(word);
-        splitter->addWord(splitter->m_text.constLast(), wanted);
+        splitter->addWord(splitter->m_text.constLast(), std::exp(cut + splitter->m_logTotal) * ExtraWordMargin);
     }
     return splitter;
 }
