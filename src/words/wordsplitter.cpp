@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 
 namespace {
@@ -168,8 +169,9 @@ std::unique_ptr<WordSplitter> WordSplitter::load(const QString &dictionaryDir, c
             if (state >= 0 && key.size() == 1) {
                 auto it = model.emission.find(key.at(0).unicode());
                 if (it == model.emission.end()) {
-                    it = model.emission.insert(key.at(0).unicode(),
-                                               {float(Never), float(Never), float(Never), float(Never)});
+                    // Never itself is beyond a float's range.
+                    constexpr float NeverHere = std::numeric_limits<float>::lowest();
+                    it = model.emission.insert(key.at(0).unicode(), {NeverHere, NeverHere, NeverHere, NeverHere});
                 }
                 (*it)[state] = float(value);
             }
@@ -180,9 +182,11 @@ std::unique_ptr<WordSplitter> WordSplitter::load(const QString &dictionaryDir, c
     // is the word itself or its pieces. Shorter words first, so a longer one outweighs its listed
     // parts too; each once.
     QStringList extras;
+    QSet<QString> seen;
     for (const QString &extra : extraWords) {
         const QString word = foldedForLookup(extra.trimmed());
-        if (word.size() >= 2 && !extras.contains(word)) {
+        if (word.size() >= 2 && !seen.contains(word)) {
+            seen.insert(word);
             extras.append(word);
         }
     }
