@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <utility>
 
 class TestRootWords : public QObject
 {
@@ -41,6 +42,11 @@ private:
     // One way of splitting measured on the gold set, with its figures per category.
     struct GoldColumn
     {
+        GoldColumn(QString name_, Splitter split_, WordRules rules_)
+            : name(std::move(name_)), split(std::move(split_)), rules(std::move(rules_))
+        {
+        }
+
         QString name;
         Splitter split;
         WordRules rules;
