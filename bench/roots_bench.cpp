@@ -1,6 +1,9 @@
 // Root-word benchmarks: prints figures, judges nothing.
 //   roots_10k_titles_vs_split      building the whole table of 10,000 titles against splitting the
-//                                  same titles alone (the floor), the dictionary loaded for both
+//                                  same titles alone by friso with the product words of eight
+//                                  categories (the splitting the table had first: a fixed floor)
+//   dictionary_load_ms, dictionary_mb  loading the dictionary and the category words: the time, the
+//                                  growth of the process's resident memory, and the splitter's own count
 //   table_after_last_title_ms      the last of a 48-title page's titles appended to the list, to the
 //                                  table shown on the page
 //   items_480_after_last_title_ms  10 pages' items (480) given, then their titles appended: the last
@@ -10,6 +13,7 @@
 //                                  of 5,000 titles was built
 //   start_with_roots_vs_without    process start to the window first shown, with the dictionary
 //                                  against without it (a folder that holds none)
+#include "frisosplitter.h"
 #include "itemspage.h"
 #include "itemtablemodel.h"
 #include "rootspage.h"
@@ -23,6 +27,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTableView>
@@ -77,30 +82,63 @@ QStringList sampleTitles(int count)
     return titles;
 }
 
+// The process's resident memory in kB, from /proc.
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
+}
+
 double rootsVsSplit()
 {
+    const long before = residentKb();
+    QElapsedTimer loading;
+    loading.start();
     const auto splitter = WordSplitter::load(WordSplitter::defaultDictionaryDir(), productWords());
+    const double loadMs = double(loading.nsecsElapsed()) / 1e6;
     if (!splitter) {
-        qFatal("no dictionary: install friso-dict");
+        qFatal("no dictionary: install python3-jieba");
+    }
+    std::printf("dictionary_load_ms: %.0f\ndictionary_mb: %.1f (resident growth), %.1f (counted), %lld words\n", loadMs,
+                double(residentKb() - before) / 1024, double(splitter->memoryBytes()) / (1024 * 1024),
+                static_cast<long long>(splitter->wordCount()));
+    const auto friso = FrisoSplitter::load(FrisoSplitter::defaultDictionaryDir(),
+                                           wordListResource(QStringLiteral("productwords.txt")));
+    if (!friso) {
+        qFatal("no friso dictionary: install friso-dict");
     }
     const QStringList titles = sampleTitles(10000);
     const Splitter split = [&](const QString &text) { return splitter->split(text); };
-    QList<double> build, floor;
+    QList<double> build, floor, own;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         int pieces = 0;
         for (const QString &title : titles) {
-            pieces += int(split(title).size());
+            pieces += int(friso->split(title).size());
         }
         floor.append(double(timer.nsecsElapsed()) / 1e6);
         timer.restart();
+        for (const QString &title : titles) {
+            pieces += int(split(title).size());
+        }
+        own.append(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
         const RootTable table = buildRootTable(titles, split, wordRules());
         build.append(double(timer.nsecsElapsed()) / 1e6);
-        std::printf("run %d: roots_10k_ms %.0f split_10k_ms %.0f (%d pieces, %d roots)\n", run + 1, build.last(),
-                    floor.last(), pieces, int(table.roots.size()));
+        std::printf("run %d: roots_10k_ms %.0f friso_split_10k_ms %.0f split_10k_ms %.0f (%d pieces, %d roots)\n",
+                    run + 1, build.last(), floor.last(), own.last(), pieces, int(table.roots.size()));
     }
-    std::printf("roots_10k_ms: %.0f\nsplit_10k_ms: %.0f\n", median(build), median(floor));
+    std::printf("roots_10k_ms: %.0f\nfriso_split_10k_ms: %.0f\nsplit_10k_ms: %.0f\n", median(build), median(floor),
+                median(own));
     return median(build) / median(floor);
 }
 
@@ -295,7 +333,7 @@ int main(int argc, char *argv[])
     QList<double> with, without;
     for (int run = 0; run < Runs; ++run) {
         with.append(startupMs(QCoreApplication::applicationFilePath(), WordSplitter::defaultDictionaryDir()));
-        without.append(startupMs(QCoreApplication::applicationFilePath(), QStringLiteral("/nonexistent/friso")));
+        without.append(startupMs(QCoreApplication::applicationFilePath(), QStringLiteral("/nonexistent/dictionary")));
         std::printf("run %d: start_with_roots_ms %.0f start_without_ms %.0f\n", run + 1, with.last(), without.last());
     }
     std::printf("roots_10k_titles_vs_split: %.2f\n", rootsRatio);

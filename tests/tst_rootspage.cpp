@@ -276,9 +276,9 @@ void TestRootsPage::titleCheckLine()
 
 void TestRootsPage::missingDictionary()
 {
-    RootsFixture roots(QStringLiteral("/nonexistent/friso"));
+    RootsFixture roots(QStringLiteral("/nonexistent/dictionary"));
     roots.append(Titles);
-    KORVELA_WAIT_COMPARE(roots.summary(), QStringLiteral("未找到中文词典：请安装 friso-dict"));
+    KORVELA_WAIT_COMPARE(roots.summary(), QStringLiteral("未找到中文词典：请安装 python3-jieba"));
     QTest::qWait(RootsPage::UpdateMs * 2);
     QCOMPARE(roots.view()->model()->rowCount(), 0);
     QCOMPARE(roots.memo->lineCount(), 3);

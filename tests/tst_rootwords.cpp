@@ -1,17 +1,23 @@
-// Root words of real-looking product titles through friso's dictionary, the product words and
-// the joining of neighbours: each category's expected roots must come out whole. Prints the share.
+// Root words of real-looking product titles through the dictionary, the product words and the
+// joining of neighbours: each category's expected roots must come out whole. Prints the share, and
+// the gold set's figures side by side for the splitting before, the candidates and jieba itself.
+#include "frisosplitter.h"
 #include "roottable.h"
 #include "wordlists.h"
 #include "wordsplitter.h"
 
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QSet>
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <utility>
 
 class TestRootWords : public QObject
 {
@@ -24,24 +30,43 @@ private slots:
     void cleanupTestCase();
     void goldSet_data();
     void goldSet();
-    void rulesOnFrisosPieces_data();
-    void rulesOnFrisosPieces();
+    void rulesOnTheSplittersPieces_data();
+    void rulesOnTheSplittersPieces();
     void splitterKeepsThePiecesAsTheyStand_data();
     void splitterKeepsThePiecesAsTheyStand();
-    void missingDictionaryIsNoSplitter();
 
 private:
     // The stock dictionary alone, then with the product words, then with neighbours joined too.
     enum Setup { Stock, ProductWords, Joined, SetupCount };
 
+    // One way of splitting measured on the gold set, with its figures per category.
+    struct GoldColumn
+    {
+        GoldColumn(QString name_, Splitter split_, WordRules rules_)
+            : name(std::move(name_)), split(std::move(split_)), rules(std::move(rules_))
+        {
+        }
+
+        QString name;
+        Splitter split;
+        WordRules rules;
+        QHash<QString, QPair<double, double>> figures; // category: recall, accepted rows
+        // Per set of titles: expected roots, found, rows read, rows accepted.
+        QHash<QString, std::array<int, 4>> counts;
+    };
+
     std::unique_ptr<WordSplitter> m_splitter;
     std::unique_ptr<WordSplitter> m_stockSplitter;
     int m_expected = 0;
     int m_found[SetupCount] = {};
-    int m_goldExpected = 0;
-    int m_goldFound = 0;
-    int m_goldRows = 0;
-    int m_goldAccepted = 0;
+    // Held by the gold columns' splits.
+    std::shared_ptr<FrisoSplitter> m_frisoBefore;
+    std::shared_ptr<FrisoSplitter> m_frisoCategory;
+    std::shared_ptr<FrisoSplitter> m_frisoLarger;
+    QVector<GoldColumn> m_gold;
+    // The categories of each set of titles, in order.
+    QVector<QPair<QString, QStringList>> m_goldSets;
+    QHash<QString, QString> m_setOf;
 };
 
 namespace {
@@ -99,8 +124,48 @@ void TestRootWords::initTestCase()
 {
     m_splitter = WordSplitter::load(WordSplitter::defaultDictionaryDir(), productWords());
     m_stockSplitter = WordSplitter::load(WordSplitter::defaultDictionaryDir(), {});
-    QVERIFY2(m_splitter && m_stockSplitter, "friso-dict is not installed");
+    QVERIFY2(m_splitter && m_stockSplitter, "python3-jieba's dictionary is not installed");
 }
+
+namespace {
+// The words of jieba's dictionary, to feed friso's.
+QStringList dictionaryWords(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    QStringList words;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const int space = line.indexOf(' ');
+        if (space > 0) {
+            words.append(QString::fromUtf8(line.left(space)));
+        }
+    }
+    return words;
+}
+
+// jieba's own cut of each title, by Debian's python3-jieba; none without it.
+QHash<QString, QStringList> jiebaPieces(const QStringList &titles)
+{
+    QProcess jieba;
+    jieba.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KORVELA_TOOLS "/jieba_split.py")});
+    if (!jieba.waitForStarted(10000)) {
+        return {};
+    }
+    jieba.write(titles.join(u'\n').toUtf8() + '\n');
+    jieba.closeWriteChannel();
+    if (!jieba.waitForFinished(60000) || jieba.exitCode() != 0) {
+        return {};
+    }
+    const QStringList lines = QString::fromUtf8(jieba.readAllStandardOutput()).split(u'\n');
+    QHash<QString, QStringList> pieces;
+    for (qsizetype i = 0; i < titles.size() && i < lines.size(); ++i) {
+        pieces.insert(titles.at(i), lines.at(i).split(u'\t'));
+    }
+    return pieces;
+}
+} // namespace
 
 void TestRootWords::rootsComeOutWhole_data()
 {
@@ -215,16 +280,67 @@ void TestRootWords::rootsComeOutWhole()
 
 // Titles the rules were not written against: per category, the share of the expected roots that
 // the table counts in as many titles as expect them, and the share of its strongest rows a seller
-// accepts. Figures to read, not thresholds.
+// accepts, for each way of splitting. Figures to read, not thresholds.
 void TestRootWords::goldSet_data()
 {
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<QVector<QStringList>>("roots");
     QTest::addColumn<QSet<QString>>("accepted");
-    const QVector<GoldCategory> categories = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/goldtitles.txt"));
-    QVERIFY2(categories.size() >= 12, "the gold set is missing");
-    for (const GoldCategory &category : categories) {
-        QTest::newRow(qPrintable(category.name)) << category.titles << category.roots << category.accepted;
+    // The gold set, and titles written after the category words to see whether they carry further.
+    const QVector<GoldCategory> gold = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/goldtitles.txt"));
+    QVERIFY2(gold.size() >= 12, "the gold set is missing");
+    const QVector<GoldCategory> fresh = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/freshtitles.txt"));
+    QVERIFY2(!fresh.isEmpty(), "the fresh titles are missing");
+    const bool first = m_gold.isEmpty();
+    QStringList allTitles;
+    for (const auto &[set, categories] :
+         {qMakePair(QStringLiteral("gold set"), gold), qMakePair(QStringLiteral("fresh titles"), fresh)}) {
+        QStringList names;
+        for (const GoldCategory &category : categories) {
+            QTest::newRow(qPrintable(category.name)) << category.titles << category.roots << category.accepted;
+            allTitles += category.titles;
+            names.append(category.name);
+            m_setOf.insert(category.name, set);
+        }
+        if (first) {
+            m_goldSets.append({set, names});
+        }
+    }
+    if (!first) {
+        return;
+    }
+
+    // Before: friso with the product words of eight categories.
+    const QStringList earlierWords = wordListResource(QStringLiteral("productwords.txt"));
+    WordRules earlierRules = wordRules();
+    earlierRules.productWords = earlierWords;
+    const auto frisoSplit = [](const std::shared_ptr<FrisoSplitter> &friso) -> Splitter {
+        return [friso](const QString &text) { return friso->split(text); };
+    };
+    m_frisoBefore = FrisoSplitter::load(FrisoSplitter::defaultDictionaryDir(), earlierWords);
+    QVERIFY2(m_frisoBefore, "friso-dict is not installed");
+    m_gold.append({QStringLiteral("before (friso)"), frisoSplit(m_frisoBefore), earlierRules});
+    // friso with the category words of the whole marketplace.
+    m_frisoCategory = FrisoSplitter::load(FrisoSplitter::defaultDictionaryDir(), productWords());
+    m_gold.append({QStringLiteral("friso + category words"), frisoSplit(m_frisoCategory), wordRules()});
+    // friso fed jieba's dictionary too.
+    const QStringList larger = dictionaryWords(WordSplitter::defaultDictionaryDir() + QStringLiteral("/dict.txt"));
+    m_frisoLarger = FrisoSplitter::load(FrisoSplitter::defaultDictionaryDir(), productWords() + larger);
+    m_gold.append({QStringLiteral("friso + jieba dict + category words"), frisoSplit(m_frisoLarger), wordRules()});
+    // The word graph over jieba's dictionary, alone and with the category words (the splitting chosen).
+    const WordSplitter *stock = m_stockSplitter.get();
+    m_gold.append({QStringLiteral("graph, dictionary alone"),
+                   [stock](const QString &text) { return stock->split(text); }, wordRules()});
+    const WordSplitter *chosen = m_splitter.get();
+    m_gold.append({QStringLiteral("after (graph + category words)"),
+                   [chosen](const QString &text) { return chosen->split(text); }, wordRules()});
+    // jieba itself, its dictionary used plainly: the reference.
+    const QHash<QString, QStringList> jieba = jiebaPieces(allTitles);
+    if (jieba.isEmpty()) {
+        qWarning("no jieba reference: python3-jieba is not installed");
+    } else {
+        m_gold.append({QStringLiteral("jieba (reference)"),
+                       [jieba](const QString &text) { return jieba.value(text, QStringList{text}); }, wordRules()});
     }
 }
 
@@ -233,58 +349,96 @@ void TestRootWords::goldSet()
     QFETCH(QStringList, titles);
     QFETCH(QVector<QStringList>, roots);
     QFETCH(QSet<QString>, accepted);
-    const WordSplitter &splitter = *m_splitter;
-    const RootTable table = buildRootTable(
-        titles, [&splitter](const QString &text) { return splitter.split(text); }, wordRules());
-    QHash<QString, int> titlesOf;
-    for (const Root &root : table.roots) {
-        titlesOf.insert(root.word.toCaseFolded(), root.titles);
-    }
     QHash<QString, int> expectedIn;
     for (const QStringList &titleRoots : roots) {
         for (const QString &root : titleRoots) {
             ++expectedIn[root.toCaseFolded()];
         }
     }
-    int expected = 0;
-    int found = 0;
-    QStringList short_;
-    for (auto it = expectedIn.cbegin(); it != expectedIn.cend(); ++it) {
-        const int counted = std::min(titlesOf.value(it.key()), it.value());
-        expected += it.value();
-        found += counted;
-        if (counted < it.value()) {
-            short_.append(QStringLiteral("%1 %2/%3").arg(it.key()).arg(counted).arg(it.value()));
+    for (GoldColumn &column : m_gold) {
+        const RootTable table = buildRootTable(titles, column.split, column.rules);
+        QHash<QString, int> titlesOf;
+        for (const Root &root : table.roots) {
+            titlesOf.insert(root.word.toCaseFolded(), root.titles);
         }
-    }
-    short_.sort();
-    const int rows = std::min(int(table.roots.size()), StrongestRows);
-    int acceptedRows = 0;
-    QStringList rejected;
-    for (int i = 0; i < rows; ++i) {
-        const Root &root = table.roots.at(i);
-        // A red row is a warning the seller wants whatever its word.
-        if (root.forbidden || accepted.contains(root.word.toCaseFolded())) {
-            ++acceptedRows;
-        } else {
-            rejected.append(root.word);
+        int expected = 0;
+        int found = 0;
+        QStringList short_;
+        for (auto it = expectedIn.cbegin(); it != expectedIn.cend(); ++it) {
+            const int counted = std::min(titlesOf.value(it.key()), it.value());
+            expected += it.value();
+            found += counted;
+            if (counted < it.value()) {
+                short_.append(QStringLiteral("%1 %2/%3").arg(it.key()).arg(counted).arg(it.value()));
+            }
         }
+        short_.sort();
+        const int rows = std::min(int(table.roots.size()), StrongestRows);
+        int acceptedRows = 0;
+        QStringList rejected;
+        for (int i = 0; i < rows; ++i) {
+            const Root &root = table.roots.at(i);
+            // A red row is a warning the seller wants whatever its word.
+            if (root.forbidden || accepted.contains(root.word.toCaseFolded())) {
+                ++acceptedRows;
+            } else {
+                rejected.append(root.word);
+            }
+        }
+        std::array<int, 4> &counts = column.counts[m_setOf.value(QString::fromUtf8(QTest::currentDataTag()))];
+        counts[0] += expected;
+        counts[1] += found;
+        counts[2] += rows;
+        counts[3] += acceptedRows;
+        const double recall = 100.0 * found / expected;
+        const double acceptedShare = 100.0 * acceptedRows / rows;
+        column.figures.insert(QString::fromUtf8(QTest::currentDataTag()), {recall, acceptedShare});
+        qInfo("gold %s, %s: recall %.1f %% (%d of %d), accepted %.1f %% (%d of %d rows)", QTest::currentDataTag(),
+              qPrintable(column.name), recall, found, expected, acceptedShare, acceptedRows, rows);
+        qInfo("  short: %s", qPrintable(short_.join(QStringLiteral(", "))));
+        qInfo("  rejected: %s", qPrintable(rejected.join(u' ')));
     }
-    m_goldExpected += expected;
-    m_goldFound += found;
-    m_goldRows += rows;
-    m_goldAccepted += acceptedRows;
-    qInfo("gold %s: recall %.1f %% (%d of %d), accepted %.1f %% (%d of %d rows)", QTest::currentDataTag(),
-          100.0 * found / expected, found, expected, 100.0 * acceptedRows / rows, acceptedRows, rows);
-    qInfo("  short: %s", qPrintable(short_.join(QStringLiteral(", "))));
-    qInfo("  rejected: %s", qPrintable(rejected.join(u' ')));
 }
 
 void TestRootWords::cleanupTestCase()
 {
-    if (m_goldExpected > 0) {
-        std::printf("gold_root_recall_pct: %.1f\n", 100.0 * m_goldFound / m_goldExpected);
-        std::printf("gold_rows_accepted_pct: %.1f\n", 100.0 * m_goldAccepted / m_goldRows);
+    // Per set of titles a table: per category recall / accepted rows, a column per way of splitting.
+    const auto percent = [](int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; };
+    for (const auto &[set, categories] : std::as_const(m_goldSets)) {
+        std::printf("%s, recall / accepted of the %d strongest rows, in %%:\n| category |", qPrintable(set),
+                    StrongestRows);
+        for (const GoldColumn &column : std::as_const(m_gold)) {
+            std::printf(" %s |", qPrintable(column.name));
+        }
+        std::printf("\n|---|%s\n", qPrintable(QStringLiteral("---|").repeated(m_gold.size())));
+        const auto row = [this](const QString &name,
+                                const std::function<QPair<double, double>(const GoldColumn &)> &of) {
+            std::printf("| %s |", qPrintable(name));
+            for (const GoldColumn &column : std::as_const(m_gold)) {
+                const QPair<double, double> figures = of(column);
+                std::printf(" %.1f / %.1f |", figures.first, figures.second);
+            }
+            std::printf("\n");
+        };
+        for (const QString &category : categories) {
+            row(category, [&category](const GoldColumn &column) { return column.figures.value(category); });
+        }
+        row(QStringLiteral("all"), [&set = set, percent](const GoldColumn &column) {
+            const std::array<int, 4> counts = column.counts.value(set);
+            return qMakePair(percent(counts[1], counts[0]), percent(counts[3], counts[2]));
+        });
+        for (const GoldColumn &column : std::as_const(m_gold)) {
+            double lowestRecall = 100;
+            double lowestAccepted = 100;
+            for (const QString &category : categories) {
+                lowestRecall = std::min(lowestRecall, column.figures.value(category).first);
+                lowestAccepted = std::min(lowestAccepted, column.figures.value(category).second);
+            }
+            const std::array<int, 4> counts = column.counts.value(set);
+            std::printf("%s, %s: recall %.1f (lowest %.1f), accepted %.1f (lowest %.1f)\n", qPrintable(set),
+                        qPrintable(column.name), percent(counts[1], counts[0]), lowestRecall,
+                        percent(counts[3], counts[2]), lowestAccepted);
+        }
     }
     if (m_expected == 0) {
         return;
@@ -296,8 +450,8 @@ void TestRootWords::cleanupTestCase()
     QVERIFY2(share(Joined) >= 90.0, qPrintable(QStringLiteral("%1 % of the expected roots whole").arg(share(Joined))));
 }
 
-// The rules' cases as friso splits them, which the table tests only assume.
-void TestRootWords::rulesOnFrisosPieces_data()
+// The rules' cases as the splitter cuts them, which the table tests only assume.
+void TestRootWords::rulesOnTheSplittersPieces_data()
 {
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<QStringList>("rows"); // "word titles"
@@ -325,7 +479,7 @@ void TestRootWords::rulesOnFrisosPieces_data()
         << QStringList{QStringLiteral("V领 1"), QStringLiteral("polo衫 1"), QStringLiteral("3C认证 1")};
 }
 
-void TestRootWords::rulesOnFrisosPieces()
+void TestRootWords::rulesOnTheSplittersPieces()
 {
     QFETCH(QStringList, titles);
     QFETCH(QStringList, rows);
@@ -348,7 +502,7 @@ void TestRootWords::splitterKeepsThePiecesAsTheyStand_data()
     QTest::newRow("Latin words, numbers, brackets")
         << QStringLiteral("小牛电动车NQi 48V【包邮】100%正品")
         << QStringList{QStringLiteral("NQi"), QStringLiteral("100%"), QStringLiteral("电动车")};
-    // friso measures these after making them half-width, which takes fewer bytes.
+    // Looked up half-width, cut as they stand.
     QTest::newRow("full-width Latin letters and digits")
         << QStringLiteral("ＬＥＤ台灯２０２４新款护眼")
         << QStringList{QStringLiteral("ＬＥＤ"), QStringLiteral("台灯"), QStringLiteral("２０２４")};
@@ -369,11 +523,6 @@ void TestRootWords::splitterKeepsThePiecesAsTheyStand()
     for (const QString &piece : split) {
         QVERIFY2(!piece.contains(QChar::ReplacementCharacter), qPrintable(split.join(u'/')));
     }
-}
-
-void TestRootWords::missingDictionaryIsNoSplitter()
-{
-    QVERIFY(!WordSplitter::load(QStringLiteral("/nonexistent/friso"), productWords()));
 }
 
 QTEST_GUILESS_MAIN(TestRootWords)

@@ -4,13 +4,16 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${KORVELA_BUILD_DIR:-$ROOT/build}
 
-# What building and running need; the tests add their own below.
+# What building and running need; the tests add their own below. python3-jieba holds the word
+# dictionary the program reads; friso is built against only to measure the splitting it replaced.
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev zlib1g-dev
-    fontconfig fonts-wqy-microhei libfriso-dev friso-dict libxlsxwriter-dev
+    fontconfig fonts-wqy-microhei python3-jieba libfriso-dev libxlsxwriter-dev
 )
-TEST_PACKAGES=(xvfb xauth desktop-file-utils appstream dpkg-dev file python3 python3-openpyxl)
+# friso's own dictionary, for the measurements (tests and benchmarks) that compare with friso.
+MEASURE_PACKAGES=(friso-dict)
+TEST_PACKAGES=(xvfb xauth desktop-file-utils appstream dpkg-dev file python3 python3-openpyxl "${MEASURE_PACKAGES[@]}")
 
 ensure_packages() {
     local missing=() package

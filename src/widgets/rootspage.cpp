@@ -199,7 +199,7 @@ void RootsPage::updateSummary()
 {
     switch (m_dictionary) {
     case Dictionary::Missing:
-        m_summary->setText(QCoreApplication::translate("RootsPage", "未找到中文词典：请安装 friso-dict"));
+        m_summary->setText(QCoreApplication::translate("RootsPage", "未找到中文词典：请安装 python3-jieba"));
         break;
     case Dictionary::NotLoaded:
     case Dictionary::Loading:

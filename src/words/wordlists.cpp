@@ -5,7 +5,6 @@
 
 Q_LOGGING_CATEGORY(lcWords, "korvela.words", QtWarningMsg)
 
-namespace {
 // One word a line; blank lines and lines beginning with # are left out.
 QStringList wordListResource(const QString &name)
 {
@@ -25,7 +24,6 @@ QStringList wordListResource(const QString &name)
     }
     return words;
 }
-} // namespace
 
 const QStringList &forbiddenWords()
 {
@@ -41,7 +39,8 @@ const QStringList &stopWords()
 
 const QStringList &productWords()
 {
-    static const QStringList words = wordListResource(QStringLiteral("productwords.txt"));
+    static const QStringList words =
+        wordListResource(QStringLiteral("productwords.txt")) + wordListResource(QStringLiteral("categorywords.txt"));
     return words;
 }
 

@@ -8,7 +8,10 @@
 const QStringList &forbiddenWords();
 /// Pieces that are no words of a title (的, 了, 和 …).
 const QStringList &stopWords();
-/// Product words the stock dictionary lacks (收腰, 电动车 …), added to it when it is loaded.
+/// The words of a list in the program's resources, one a line.
+QStringList wordListResource(const QString &name);
+/// Head nouns and attribute words of the marketplace's categories (收腰, 纸尿裤, 猫爬架 …), added
+/// to the dictionary when it is loaded.
 const QStringList &productWords();
 /// The lists above, with the words of no meaning to a seller, the one-character roots, the
 /// medical claims and the innocent words holding a forbidden word, as the root table reads them.
