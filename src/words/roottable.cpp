@@ -488,12 +488,16 @@ struct Runs
     QStringList titleKeys;
 };
 
-// One pass of joining; the joins it made, none when it made none.
-Joins joinOnce(Runs &all, const JoinRule &rule)
+// One pass of joining; the joins it made, none when it made none, nothing when cancelled: a pass
+// over many titles of few words takes long, so it asks at each run and each pair.
+std::optional<Joins> joinOnce(Runs &all, const JoinRule &rule, const Cancelled &cancelled)
 {
     QHash<WordPair, QVector<int>> together;
     QHash<QString, QVector<int>> holding;
     for (int r = 0; r < all.runs.size(); ++r) {
+        if (cancelled()) {
+            return std::nullopt;
+        }
         const QVector<Token> &run = all.runs.at(r);
         // Numbers, years, 男 and 女 join nothing and take part in no join's count.
         if (run.constFirst().kind == Kind::Fixed) {
@@ -541,6 +545,9 @@ Joins joinOnce(Runs &all, const JoinRule &rule)
     };
     Joins joins;
     for (auto it = together.cbegin(); it != together.cend(); ++it) {
+        if (cancelled()) {
+            return std::nullopt;
+        }
         const int count = int(it.value().size());
         if (count < rule.minTogether) {
             continue;
@@ -574,6 +581,9 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
     Runs all;
     all.titleKeys = titleKeys;
     for (int t = 0; t < pieces.size(); ++t) {
+        if (cancelled()) {
+            return std::nullopt;
+        }
         const int before = int(all.runs.size());
         appendRuns(tokensOf(pieces.at(t), lists), all.runs);
         all.titleOf.insert(all.titleOf.size(), all.runs.size() - before, t);
@@ -581,14 +591,14 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
     Joined joined;
     // Each pass may join a joined word again (吨+吨, then 吨吨+桶); a few passes reach every length.
     for (int pass = 0; pass < rule.maxLength; ++pass) {
-        if (cancelled()) {
+        std::optional<Joins> joins = joinOnce(all, rule, cancelled);
+        if (!joins) {
             return std::nullopt;
         }
-        Joins joins = joinOnce(all, rule);
-        if (joins.isEmpty()) {
+        if (joins->isEmpty()) {
             break;
         }
-        joined.joins.append(joins);
+        joined.joins.append(*joins);
     }
     joined.words.resize(pieces.size());
     for (int r = 0; r < all.runs.size(); ++r) {
@@ -687,6 +697,9 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
 
     QSet<QString> standing;
     for (const QVector<Token> &title : joined->words) {
+        if (cancelled()) {
+            return std::nullopt;
+        }
         for (const Token &word : title) {
             if (word.kind == Kind::Word) {
                 standing.insert(word.key);
