@@ -68,46 +68,40 @@ QString watchScript(const QString &token)
     if (node && node.nodeType !== 1) { node = node.parentNode; }
     return node && node.nodeType === 1 ? node.closest(selector) : null;
   }
-  function afterDelivered(node) {
-    return !reads.last || !!(reads.last.compareDocumentPosition(node) & Node.DOCUMENT_POSITION_FOLLOWING);
+  function holdsLink(node) {
+    return node.nodeType === 1 && (node.matches(selector) || !!node.querySelector(selector));
   }
-  function linksIn(node) {
-    if (!node || node.nodeType !== 1) { return []; }
-    var found = node.matches(selector) ? [node] : [];
-    return found.concat(Array.prototype.slice.call(node.querySelectorAll(selector)));
-  }
-  // A delivered link that changes or leaves makes the next read start at it; a link that comes
-  // before the last delivered one, whose index nobody knows, makes it read everything.
-  function linkChanged(link) {
-    var at = reads.index.get(link);
-    if (at !== undefined) { dirty(at); } else if (!afterDelivered(link)) { dirty(0); }
-  }
+  // Each record costs a look at its own node and ancestors, never at the document's order: the
+  // parser adds thousands of links a second. A link that arrives before the last delivered one
+  // moves that one's index, which the next read sees; a delivered link that changes makes the read
+  // start at it, and one that leaves (or moves) makes it take everything.
   function note(records) {
     var touched = false;
     for (var i = 0; i < records.length; ++i) {
-      var r = records[i], link;
+      var r = records[i], link, at;
       if (r.type === 'attributes') {
-        if (r.target.matches('a,area')) { touched = true; linkChanged(r.target); }
+        if (r.target.matches('a,area')) {
+          touched = true;
+          if ((at = reads.index.get(r.target)) !== undefined) { dirty(at); }
+        }
         continue;
       }
       if (r.target.nodeName === 'STYLE' || (r.target.parentNode && r.target.parentNode.nodeName === 'STYLE')) {
         dirty(0);
       }
-      if ((link = linkOf(r.target))) { touched = true; linkChanged(link); }
-      if (r.type !== 'childList') { continue; }
-      for (var a = 0; a < r.addedNodes.length; ++a) {
-        var added = r.addedNodes[a];
-        if (added.nodeType === 1 && (added.matches(selector) || added.querySelector(selector))) {
-          touched = true;
-          if (!afterDelivered(added)) { dirty(0); }
-        }
+      if ((link = linkOf(r.target))) {
+        touched = true;
+        if ((at = reads.index.get(link)) !== undefined) { dirty(at); }
       }
+      if (r.type !== 'childList') { continue; }
+      for (var a = 0; !touched && a < r.addedNodes.length; ++a) { touched = holdsLink(r.addedNodes[a]); }
       for (var d = 0; d < r.removedNodes.length; ++d) {
-        var gone = linksIn(r.removedNodes[d]);
-        for (var g = 0; g < gone.length; ++g) {
-          touched = true;
-          var at = reads.index.get(gone[g]);
-          if (at !== undefined) { dirty(at); }
+        var gone = r.removedNodes[d];
+        if (!holdsLink(gone)) { continue; }
+        touched = true;
+        if (reads.index.has(gone) || Array.prototype.some.call(gone.querySelectorAll(selector),
+                                                               function (l) { return reads.index.has(l); })) {
+          dirty(0);
         }
       }
     }
@@ -170,8 +164,9 @@ QString WebPage::linksScript(const QString &knownDocument, int knownCount)
                        "  var links = document.links, count = links.length, reads = window.korvelaReads;"
                        "  var doc = String(window.korvelaDocument || ''), from = 0;"
                        "  if (reads) { reads.flush(); }"
-        "  var sheets = document.styleSheets.length;"
-                       "  if (reads && doc !== '' && known === doc && reads.sheets === sheets) {"
+                       "  var sheets = document.styleSheets.length;"
+                       "  if (reads && doc !== '' && known === doc && reads.sheets === sheets &&"
+                       "      (held === 0 || links[held - 1] === reads.last)) {"
                        "    from = Math.max(0, Math.min(reads.dirtyFrom, held - 1, count));"
                        "  }"
                        "  if (reads) { reads.sheets = sheets; }"
