@@ -108,9 +108,10 @@ void TestSearchSession::life_data()
         << log({"0 begin", "0 read", "0 read", "600 read", "600 titles a|b", "2100 read", "2100 finished Done 2",
                 "2100 blank"});
     QTest::newRow("first titles of a parsed document: the page's own requests go on; a second batch, finished after it")
-        << steps({"links d1 a", "wait 300", "changed d1", "links d1 a|b", "end stopped", "wait 1500", "links d1 a|b"})
-        << log({"0 begin", "0 read", "0 titles a", "0 read", "300 titles a|b", "300 read", "1800 finished Done 2",
-                "1800 blank"});
+        << steps({"links d1 a", "wait 300", "changed d1", "links d1 a|b", "end stopped", "wait 1500", "links d1 a|b",
+                  "links d1 a|b"})
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "300 titles a|b", "300 read", "1800 read",
+                "1800 finished Done 2", "1800 blank"});
     QTest::newRow("first titles while the document still arrives: listed, its load goes on until parsed")
         << steps({"start", "load search", "created d1", "changed d1", "links d1 a", "wait 400", "ready d1",
                   "links d1 a|b", "wait 1500", "links d1 a|b"},
@@ -129,16 +130,24 @@ void TestSearchSession::life_data()
     QTest::newRow("a read never answered counts as no document")
         << steps({"end ok", "wait 3000"}) << log({"0 begin", "0 read", "3000 finished Done 0", "3000 blank"});
     QTest::newRow("a slow read of a document that answered before is awaited, not taken for no change")
-        << steps({"links d1 a", "end stopped", "wait 1500", "wait 4000", "links d1 a|b", "wait 1500", "links d1 a|b"})
-        << log({"0 begin", "0 read", "0 titles a", "0 read", "5500 titles a|b", "5500 read", "7000 finished Done 2",
-                "7000 blank"});
+        << steps({"links d1 a", "end stopped", "wait 1500", "wait 4000", "links d1 a|b", "wait 1500", "links d1 a|b",
+                  "links d1 a|b"})
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "5500 titles a|b", "5500 read", "7000 read",
+                "7000 finished Done 2", "7000 blank"});
+    QTest::newRow("a read in flight when the settle time comes confirms nothing: the page may hold more by now")
+        << steps({"links d1 a", "end stopped", "wait 1400", "changed d1", "wait 100", "links d1 a", "links d1 a|b",
+                  "wait 1500", "links d1 a|b"})
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "1500 read", "1500 titles a|b", "3000 read",
+                "3000 finished Done 2", "3000 blank"});
     QTest::newRow("titles changed during the last read: settling starts over")
         << steps({"links d1 -", "end ok", "links d1 -", "wait 1500", "links d1 a", "wait 1500", "links d1 a"})
         << log({"0 begin", "0 read", "0 read", "1500 read", "1500 titles a", "3000 read", "3000 finished Done 1",
                 "3000 blank"});
     QTest::newRow("a link text change that leaves the titles alone changes nothing")
-        << steps({"links d1 a", "end stopped", "wait 1000", "changed d1", "links d1 a", "wait 500", "links d1 a"})
-        << log({"0 begin", "0 read", "0 titles a", "0 read", "1000 read", "1500 finished Done 1", "1500 blank"});
+        << steps({"links d1 a", "end stopped", "wait 1000", "changed d1", "links d1 a", "wait 500", "links d1 a",
+                  "links d1 a"})
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "1000 read", "1500 read", "1500 finished Done 1",
+                "1500 blank"});
     QTest::newRow("link changes read at most once per 200 ms")
         << steps({"links d1 a", "end stopped", "links d1 a", "wait 50", "changed d1", "changed d1", "wait 150",
                   "links d1 a", "wait 10", "changed d1", "wait 40", "changed d1", "wait 150", "links d1 a"})
@@ -164,12 +173,13 @@ void TestSearchSession::life_data()
 
     // Walls.
     QTest::newRow("login wall: shown, then passed with titles")
-        << steps({"start",       "load search", "created d1", "ready d1",   "links d1 -",  "load login", "created d2",
-                  "ready d2",    "links d2 -",  "end ok",     "links d2 -", "wait 1500",   "links d2 -", "wait 60000",
-                  "load search", "created d3",  "ready d3",   "links d3 a", "end stopped", "wait 1500",  "links d3 a"},
+        << steps({"start",       "load search", "created d1",  "ready d1",   "links d1 -", "load login",
+                  "created d2",  "ready d2",    "links d2 -",  "end ok",     "links d2 -", "wait 1500",
+                  "links d2 -",  "wait 60000",  "load search", "created d3", "ready d3",   "links d3 a",
+                  "end stopped", "wait 1500",   "links d3 a",  "links d3 a"},
                  false)
         << log({"0 begin", "0 read", "0 begin", "0 read", "0 read", "1500 read", "1500 wall Login", "61500 read",
-                "61500 titles a", "61500 passed", "61500 read", "63000 finished Done 1", "63000 blank"});
+                "61500 titles a", "61500 passed", "61500 read", "63000 read", "63000 finished Done 1", "63000 blank"});
     QTest::newRow("login path on another host is a wall")
         << steps({"start", "load loginpath", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -"}, false)
         << log({"0 begin", "0 read", "1500 read", "1500 wall Login"});
@@ -224,10 +234,11 @@ void TestSearchSession::life_data()
                 "46500 passed", "48000 read", "48000 finished Done 2", "48000 blank"});
     QTest::newRow("a new query while the window is open is followed in it")
         << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "start",
-                  "load search", "created d2", "ready d2", "links d2 a", "end stopped", "wait 1500", "links d2 a"},
+                  "load search", "created d2", "ready d2", "links d2 a", "end stopped", "wait 1500", "links d2 a",
+                  "links d2 a"},
                  false)
         << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 read", "1500 titles a", "1500 passed",
-                "1500 read", "3000 finished Done 1", "3000 blank"});
+                "1500 read", "3000 read", "3000 finished Done 1", "3000 blank"});
 
     QTest::newRow("wall passed after 60 s, titles arriving while the page still loads: read to its end")
         << steps({"start",      "load login",     "created d1",   "end ok",         "links d1 -", "wait 1500",
@@ -279,8 +290,8 @@ void TestSearchSession::life_data()
         << steps({"links d1 -", "end http503", "links d1 -", "wait 1500", "links d1 -"})
         << log({"0 begin", "0 read", "0 read", "1500 read", "1500 finished Unreachable 0", "1500 blank"});
     QTest::newRow("a 4xx page is a page: its titles are listed")
-        << steps({"links d1 a", "end http404", "wait 1500", "links d1 a"})
-        << log({"0 begin", "0 read", "0 titles a", "0 read", "1500 finished Done 1", "1500 blank"});
+        << steps({"links d1 a", "end http404", "wait 1500", "links d1 a", "links d1 a"})
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "1500 read", "1500 finished Done 1", "1500 blank"});
     QTest::newRow("no answer at all 30 s after the query: could not be opened")
         << steps({"start", "load search", "wait 30000"}, false)
         << log({"0 begin", "30000 finished Unreachable 0", "30000 stop", "30000 blank"});
@@ -318,16 +329,17 @@ void TestSearchSession::life_data()
         << log({"0 begin", "0 stop", "0 read", "0 finished Unreachable 0", "0 blank"});
     QTest::newRow("the same query again while the first loads: the first load's end is not the second's")
         << steps({"start", "load search", "created d1", "changed d1", "links d1 a", "start", "end stopped",
-                  "load search", "created d2", "ready d2", "links d2 a|b", "end ok", "wait 1500", "links d2 a|b"},
+                  "load search", "created d2", "ready d2", "links d2 a|b", "end ok", "wait 1500", "links d2 a|b",
+                  "links d2 a|b"},
                  false)
-        << log({"0 begin", "0 read", "0 titles a", "0 begin", "0 read", "0 titles a|b", "0 read",
+        << log({"0 begin", "0 read", "0 titles a", "0 begin", "0 read", "0 titles a|b", "0 read", "1500 read",
                 "1500 finished Done 2", "1500 blank"});
     QTest::newRow("the engine's error page without a failed load: could not be opened")
         << steps({"start", "load search", "end stopped", "created e1", "ready e1", "errorpage e1"}, false)
         << log({"0 begin", "0 read", "0 finished Unreachable 0", "0 blank"});
     QTest::newRow("a failure after titles were listed: finished with them")
-        << steps({"links d1 a", "end stopped", "end noanswer", "wait 1500", "links d1 a"})
-        << log({"0 begin", "0 read", "0 titles a", "0 read", "1500 finished Done 1", "1500 blank"});
+        << steps({"links d1 a", "end stopped", "end noanswer", "wait 1500", "links d1 a", "links d1 a"})
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "1500 read", "1500 finished Done 1", "1500 blank"});
     QTest::newRow("a read answered from a document being left lists nothing")
         << steps({"links d1 -", "changed d1", "wait 200", "changed d1", "load search2", "links d1 a", "created d2",
                   "ready d2", "links d1 a", "changed d2", "wait 200", "links d2 b"})

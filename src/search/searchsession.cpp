@@ -468,7 +468,11 @@ void SearchSession::handleLinksRead(std::optional<LinkSnapshot> snapshot)
     }
     if (confirming) {
         if (m_titles == before) {
-            judgeSettled(false);
+            // A read asked for since this one (the confirmation's own, or a change's) may see more:
+            // an answer that predates it confirms nothing. No answer at all is nothing to wait for.
+            if (!m_readWanted || !snapshot) {
+                judgeSettled(false);
+            }
         } else if (isConfirming()) {
             enter(State::Settling);
         }
