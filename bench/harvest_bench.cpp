@@ -4,6 +4,8 @@
 //                               at the same moment (as soon as its DOM is parsed)
 //   harvest_10k_vs_settled_floor the same harvest against that call on the page once fully loaded
 //   growth_1k_to_10k            harvest time of 10,000 links against 1,000
+//   click_to_list_10k_ms        ("harvest" only) the click to the whole list of the 10,000-link page painted, and
+//   parse_after_first_read_10k_ms  how much of the page's parse came after the first read (in the harvest's time)
 //   shown_vs_dom_ready          click to every title painted in the list against click to DOM content
 //                               loaded, on a page whose images never arrive, the first search of a new
 //                               window (shown_vs_dom_ready_later_search: the second search in one window)
@@ -151,8 +153,15 @@ qint64 paintedAt(const SearchWindow &window, int count, const char *what)
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-// One search; returns milliseconds from the first read of the page's links to the whole list painted.
-double harvestMs(int links)
+struct Harvest
+{
+    double fromFirstRead;       // the figure: the search's first read of the links to the whole list painted
+    double fromClick;           // what the seller waits: the click to the whole list painted
+    double parseAfterFirstRead; // DOM content loaded less the first read: the parse the figure counts
+};
+
+// One search of a page of links links.
+Harvest harvest(int links)
 {
     LoopbackServer server;
     server.setPage("/search", itemLinksPage(links, links, DomReadyBeacon));
@@ -163,10 +172,16 @@ double harvestMs(int links)
             firstRead = QDateTime::currentMSecsSinceEpoch();
         }
     });
+    const qint64 clicked = QDateTime::currentMSecsSinceEpoch();
     window.search(QStringLiteral("bench"));
     const qint64 shown = paintedAt(window, links, "harvest");
     waitFor([&] { return window.activity() == finishedText(); });
-    return double(shown - firstRead);
+    return {double(shown - firstRead), double(shown - clicked), double(domReadyMs(server) - firstRead)};
+}
+
+double harvestMs(int links)
+{
+    return harvest(links).fromFirstRead;
 }
 
 // Runs one all-pairs script call on a plain page of the same engine and returns its duration:
@@ -375,15 +390,22 @@ int main(int argc, char *argv[])
     prepareApplication();
     // "harvest" times the reading figures alone, for work on the reading.
     if (app.arguments().contains(QStringLiteral("harvest"))) {
-        QList<double> floor10k, harvest1k, harvest10k;
+        QList<double> floor10k, harvest1k, harvest10k, click10k, parse10k;
         for (int run = 0; run < Runs; ++run) {
             harvest1k.append(harvestMs(1000));
-            harvest10k.append(harvestMs(10000));
+            const Harvest large = harvest(10000);
+            harvest10k.append(large.fromFirstRead);
+            click10k.append(large.fromClick);
+            parse10k.append(large.parseAfterFirstRead);
             floor10k.append(floorMs(10000, true));
-            std::printf("run %d: harvest_1k_ms %.0f harvest_10k_ms %.0f floor_10k_ms %.0f\n", run + 1, harvest1k.last(),
-                        harvest10k.last(), floor10k.last());
+            std::printf("run %d: harvest_1k_ms %.0f harvest_10k_ms %.0f floor_10k_ms %.0f click_to_list_10k_ms %.0f "
+                        "parse_after_first_read_10k_ms %.0f\n",
+                        run + 1, harvest1k.last(), harvest10k.last(), floor10k.last(), click10k.last(),
+                        parse10k.last());
             std::fflush(stdout);
         }
+        std::printf("click_to_list_10k_ms: %.0f\nparse_after_first_read_10k_ms: %.0f\n", median(click10k),
+                    median(parse10k));
         std::printf("harvest_10k_vs_floor: %.2f\ngrowth_1k_to_10k: %.2f\n", median(harvest10k) / median(floor10k),
                     median(harvest10k) / median(harvest1k));
         return 0;

@@ -80,6 +80,7 @@ private slots:
     void neverFinishingPageCanBeQueriedAgain();
     void queryRightAfterFinishReachesServer();
     void listOutlastsTheStoppedLoad();
+    void titlesOfABodyStillArriving();
 
     void midHarvest_data();
     void midHarvest();
@@ -262,6 +263,27 @@ void TestHarvestEngine::listOutlastsTheStoppedLoad()
         QCOMPARE(window().memo->lineCount(), 1000);
         QCOMPARE(window().total(), QStringLiteral("共[1000条]"));
     }
+}
+
+void TestHarvestEngine::titlesOfABodyStillArriving()
+{
+    // The rest of the body never comes: the titles that came are listed all the same, and a link
+    // the page changes after they were read is read again.
+    QByteArray body = "<!DOCTYPE html><html><head><meta charset='utf-8'></head><body>\n";
+    for (int i = 0; i < 5; ++i) {
+        body += "<div><a href='item.htm?id=" + QByteArray::number(i) + "'>" + itemTitle(i, 5).toUtf8() + "</a></div>\n";
+    }
+    body += "<script>setTimeout(function () { document.links[0].textContent = 'Goji berries, renamed while loading'; },"
+            " 1500);</script>\n";
+    server().setPage("/search",
+                     LoopbackServer::Page{body, "text/html; charset=utf-8", 200, LoopbackServer::Behaviour::Stall});
+    window().search(QStringLiteral("tea"));
+
+    KORVELA_WAIT_COMPARE(window().memo->lineCount(), 5);
+    QCOMPARE(window().activity(), processingText());
+    KORVELA_WAIT_COMPARE(window().memo->lines().value(0), QStringLiteral("Goji berries, renamed while loading"));
+    QCOMPARE(window().memo->lineCount(), 5);
+    QCOMPARE(window().activity(), processingText());
 }
 
 void TestHarvestEngine::midHarvest_data()

@@ -190,12 +190,16 @@ QVector<LinkRecord> everyLink(WebBrowser &browser)
 void TestPageDriver::readsFollowEveryChange_data()
 {
     QTest::addColumn<QString>("change");
+    // Read once the page has loaded, or while its body still arrives: before its parse ends the
+    // page is watched by other means until the first read.
+    QTest::addColumn<bool>("arriving");
     // Changes made at once; a change that takes time says itself when it is done.
     const auto row = [](const char *name, const char *change) {
         const QString done = QString::fromUtf8(change).contains(u"changeDone")
                                  ? QString()
                                  : QStringLiteral(" window.changeDone = true;");
-        QTest::newRow(name) << QString::fromUtf8(change) + done;
+        QTest::addRow("%s", name) << QString::fromUtf8(change) + done << false;
+        QTest::addRow("%s, body still arriving", name) << QString::fromUtf8(change) + done << true;
     };
     row("links added at the end", "for (var i = 0; i < 5; ++i) { var a = document.createElement('a');"
                                   " a.href = '/item.htm?id=new' + i; a.textContent = '新宝贝 ' + i;"
@@ -223,15 +227,20 @@ void TestPageDriver::readsFollowEveryChange_data()
 void TestPageDriver::readsFollowEveryChange()
 {
     QFETCH(QString, change);
+    QFETCH(bool, arriving);
     QByteArray page = "<!DOCTYPE html><html><head><style id='rules'>.tag { color: red; }</style></head><body>\n"
                       "<div><a id='anchor'>锚点</a></div>\n";
     for (int i = 0; i < 40; ++i) {
         page += "<div><a href='/item.htm?id=" + QByteArray::number(i) + "'>宝贝标题 " + QByteArray::number(i) +
                 " <span class='tag'>包邮</span></a></div>\n";
     }
-    page += "</body></html>";
     LoopbackServer server;
-    server.setPage("/links", page);
+    if (arriving) {
+        server.setPage("/links",
+                       LoopbackServer::Page{page, "text/html; charset=utf-8", 200, LoopbackServer::Behaviour::Stall});
+    } else {
+        server.setPage("/links", page + "</body></html>");
+    }
     LoopbackServer::Page sheet{".tag { display: none; }", "text/css"};
     sheet.delayMs = 300;
     server.setPage("/late.css", sheet);
@@ -242,7 +251,12 @@ void TestPageDriver::readsFollowEveryChange()
     Recorder recorder;
     browser.setEvents(&recorder);
     browser.open(1, QString::fromLatin1(server.baseUrl() + "/links"));
-    KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 ok links")));
+    if (arriving) {
+        KORVELA_WAIT(runInPage(browser, QStringLiteral("document.links.length")).toInt() == 40);
+        QCOMPARE(runInPage(browser, QStringLiteral("document.readyState")).toString(), QStringLiteral("loading"));
+    } else {
+        KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 ok links")));
+    }
     browser.readLinks(1);
     KORVELA_WAIT(recorder.reads == 1);
     QVERIFY(recorder.lastRead);

@@ -115,16 +115,29 @@ QString watchScript(const QString &token)
     scheduled = true;
     setTimeout(function () { scheduled = false; last = Date.now(); report('links'); }, wait);
   }
-  // Watched from the start: a body that arrives slowly shows its first results before it is parsed.
   var observer = new MutationObserver(function (records) { if (note(records)) { changed(); } });
-  observer.observe(document, { childList: true, subtree: true, characterData: true,
-                               attributes: true, attributeFilter: ['href'] });
+  var observing = false, counted = 0, poll = 0;
+  function observe() {
+    if (observing) { return; }
+    observing = true;
+    clearInterval(poll);
+    observer.observe(document, { childList: true, subtree: true, characterData: true,
+                                 attributes: true, attributeFilter: ['href'] });
+  }
+  // Until the first read or the end of the parse, a count of the links every 100 ms stands in for
+  // the observer: its records of every node the parser adds double the parse of a large page, and
+  // before a read nothing delivered can change. A body that arrives slowly still shows its first
+  // results before it is parsed.
+  poll = setInterval(function () {
+    var count = document.links.length;
+    if (count !== counted) { counted = count; changed(); }
+  }, 100);
   // A read may come before the observer is told of the latest changes; the read covers them.
-  reads.flush = function () { note(observer.takeRecords()); };
+  reads.flush = function () { observe(); note(observer.takeRecords()); };
   // Style sheets change what a link's text reads as without a mutation of the link: a sheet that
   // arrives, leaves or is rewritten, and the end of the load, make the next read take every link.
   window.addEventListener('load', function () { dirty(0); }, { once: true });
-  document.addEventListener('DOMContentLoaded', function () { report('ready'); }, { once: true });
+  document.addEventListener('DOMContentLoaded', function () { observe(); report('ready'); }, { once: true });
 })();)JS")
         .arg(token);
 }
