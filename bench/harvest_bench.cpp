@@ -8,7 +8,8 @@
 //   parse_after_first_read_10k_ms  how much of the page's parse came after the first read (in the harvest's time)
 //   shown_vs_dom_ready          click to every title painted in the list against click to DOM content
 //                               loaded, on a page whose images never arrive, the first search of a new
-//                               window (shown_vs_dom_ready_later_search: the second search in one window)
+//                               window (shown_vs_dom_ready_later_search: the second search in one window;
+//                               shown_1k_ms and shown_1k_later_search_ms: the click to every title painted)
 //   shown_vs_drawn              click to every title painted in the list, against click to the moment
 //                               today's search page has drawn its 48 cards by script, 500 ms after DOM
 //                               content loaded (the page reports it by a beacon)
@@ -245,9 +246,15 @@ double floorMs(int links, bool atDomReady)
     return elapsed;
 }
 
+struct Shown
+{
+    double vsDomReady; // click to every title painted, against click to DOM content loaded
+    double ms;         // click to every title painted
+};
+
 // Click to every title painted against click to DOM content loaded; warm: after one search in the
 // same window, as a seller's second search is.
-double shownVsDomReady(bool warm)
+Shown shownVsDomReady(bool warm)
 {
     LoopbackServer server;
     server.setPage("/search", itemLinksPage(1000, 1000, DomReadyBeacon + "<img src='/never.png'>"));
@@ -262,7 +269,8 @@ double shownVsDomReady(bool warm)
         if (!waitFor([&] { return window.activity() == finishedText() && domReadyMs(server) > 0; })) {
             qFatal("search on a page with stalled images did not finish");
         }
-        return double(shown - clicked) / double(std::max<qint64>(1, domReadyMs(server) - clicked));
+        return Shown{double(shown - clicked) / double(std::max<qint64>(1, domReadyMs(server) - clicked)),
+                     double(shown - clicked)};
     };
     if (warm) {
         searchOnce();
@@ -410,15 +418,19 @@ int main(int argc, char *argv[])
                     median(harvest10k) / median(harvest1k));
         return 0;
     }
-    QList<double> floor10k, settledFloor10k, harvest1k, harvest10k, shownRatio, laterShownRatio, drawnRatio,
-        settledRatio, pageOverhead;
+    QList<double> floor10k, settledFloor10k, harvest1k, harvest10k, shownRatio, laterShownRatio, shown1k, laterShown1k,
+        drawnRatio, settledRatio, pageOverhead;
     for (int run = 0; run < Runs; ++run) {
         harvest1k.append(harvestMs(1000));
         harvest10k.append(harvestMs(10000));
         floor10k.append(floorMs(10000, true));
         settledFloor10k.append(floorMs(10000, false));
-        shownRatio.append(shownVsDomReady(false));
-        laterShownRatio.append(shownVsDomReady(true));
+        const Shown first = shownVsDomReady(false);
+        const Shown later = shownVsDomReady(true);
+        shownRatio.append(first.vsDomReady);
+        laterShownRatio.append(later.vsDomReady);
+        shown1k.append(first.ms);
+        laterShown1k.append(later.ms);
         const DrawnFigures drawn = drawnFigures();
         drawnRatio.append(drawn.shownVsDrawn);
         settledRatio.append(drawn.doneVsSettled);
@@ -435,6 +447,7 @@ int main(int argc, char *argv[])
 
     std::printf("harvest_1k_ms: %.0f\nharvest_10k_ms: %.0f\nfloor_10k_ms: %.0f\nsettled_floor_10k_ms: %.0f\n",
                 median(harvest1k), median(harvest10k), median(floor10k), median(settledFloor10k));
+    std::printf("shown_1k_ms: %.0f\nshown_1k_later_search_ms: %.0f\n", median(shown1k), median(laterShown1k));
     std::printf("shown_vs_dom_ready_later_search: %.2f\n", median(laterShownRatio));
     std::printf("harvest_10k_vs_settled_floor: %.2f\n", median(harvest10k) / median(settledFloor10k));
     std::printf("harvest_10k_vs_floor: %.2f\n", median(harvest10k) / median(floor10k));
