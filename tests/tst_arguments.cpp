@@ -1,11 +1,19 @@
 // The program takes no arguments: options of Qt and of its web engine given on its command line
-// take no effect. Runs the built program itself.
+// take no effect; where it cannot start it says why in one line, and it starts quietly. Runs the
+// built program itself.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 class TestArguments : public QObject
 {
@@ -13,7 +21,29 @@ class TestArguments : public QObject
 
 private slots:
     void optionsTakeNoEffect();
+    void saysWhyItCannotStart_data();
+    void saysWhyItCannotStart();
+    void startsQuietly();
 };
+
+namespace {
+// The program's environment: this one, with the given variables set (an empty value removes one).
+QProcessEnvironment environmentWith(const QStringList &assignments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &assignment : assignments) {
+        const qsizetype equals = assignment.indexOf(u'=');
+        const QString name = assignment.left(equals);
+        const QString value = assignment.mid(equals + 1);
+        if (value.isEmpty()) {
+            environment.remove(name);
+        } else {
+            environment.insert(name, value);
+        }
+    }
+    return environment;
+}
+} // namespace
 
 void TestArguments::optionsTakeNoEffect()
 {
@@ -56,6 +86,79 @@ void TestArguments::optionsTakeNoEffect()
     QVERIFY2(ran, output.constData());
     QVERIFY2(!listening, "the remote-debugging option took effect");
     QVERIFY2(!output.contains("Remote debugging server started"), output.constData());
+}
+
+void TestArguments::saysWhyItCannotStart_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<bool>("asRoot");
+    QTest::addColumn<QString>("line");
+
+    // Chromium would end the program with its own words, after the window toolkit started.
+    QTest::newRow("root") << QStringList{QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=")} << true
+                          << QStringLiteral("Korvela does not run as root");
+    // Qt would abort with its advice to reinstall the program.
+    QTest::newRow("no display") << QStringList{QStringLiteral("QT_QPA_PLATFORM="), QStringLiteral("DISPLAY="),
+                                               QStringLiteral("WAYLAND_DISPLAY=")}
+                                << false << QStringLiteral("no display was found");
+    QTest::newRow("a display that is not there")
+        << QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=:97531"),
+                       QStringLiteral("WAYLAND_DISPLAY=")}
+        << false << QStringLiteral("the display :97531 cannot be opened");
+}
+
+void TestArguments::saysWhyItCannotStart()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(bool, asRoot);
+    QFETCH(QString, line);
+#ifdef Q_OS_UNIX
+    if (asRoot && geteuid() != 0) {
+        QSKIP("only root sees the refusal to run as root");
+    }
+#endif
+    QProcess program;
+    program.setProcessEnvironment(environmentWith(environment));
+    program.start(QStringLiteral(KORVELA_PROGRAM), {});
+    QVERIFY(program.waitForFinished(30000));
+    const QString output = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(output.contains(line), qPrintable(output));
+    QVERIFY2(!output.contains(u"Reinstalling"), qPrintable(output));
+    QVERIFY2(!output.contains(u"--no-sandbox"), qPrintable(output));
+}
+
+void TestArguments::startsQuietly()
+{
+    // Asked to log, the engine reports its graphics set-up when the window's hidden page is made;
+    // unasked, the same time and twice more passes without it.
+    const auto run = [](const QStringList &environment, qint64 untilMs, QString *output) {
+        QProcess program;
+        program.setProcessEnvironment(environmentWith(environment));
+        program.start(QStringLiteral(KORVELA_PROGRAM), {});
+        if (!program.waitForStarted(10000)) {
+            return qint64(-1);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < untilMs && program.state() == QProcess::Running &&
+               !output->contains(u"Init Parameters")) {
+            program.waitForReadyRead(100);
+            *output += QString::fromLocal8Bit(program.readAllStandardError());
+        }
+        const qint64 took = program.state() == QProcess::Running ? clock.elapsed() : -1;
+        program.kill();
+        program.waitForFinished(10000);
+        *output += QString::fromLocal8Bit(program.readAllStandardError());
+        return took;
+    };
+    QString logged;
+    const qint64 reportMs = run({QStringLiteral("KORVELA_LOG=1")}, 60000, &logged);
+    QVERIFY2(reportMs >= 0 && logged.contains(u"qt.webenginecontext"), qPrintable(logged));
+    QString quiet;
+    QVERIFY2(run({}, std::max<qint64>(3 * reportMs, 2000), &quiet) >= 0, qPrintable(quiet));
+    QVERIFY2(!quiet.contains(u"qt.webenginecontext") && !quiet.contains(u"ERROR:"), qPrintable(quiet));
 }
 
 QTEST_GUILESS_MAIN(TestArguments)

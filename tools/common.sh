@@ -1,36 +1,46 @@
-# Shared by tools/run, tools/test and tools/bench: install what is missing, then configure and build.
+# Shared by tools/run, tools/test, tools/package and tools/bench: install what is missing, then
+# configure and build.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${KORVELA_BUILD_DIR:-$ROOT/build}
 
 # What building and running need; the tests add their own below. python3-jieba holds the word
-# dictionary the program reads; friso is built against only to measure the splitting it replaced.
+# dictionary the program reads.
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev zlib1g-dev
-    fontconfig fonts-wqy-microhei python3-jieba libfriso-dev libxlsxwriter-dev
+    fontconfig fonts-wqy-microhei python3-jieba libxlsxwriter-dev
 )
-# friso's own dictionary, for the measurements (tests and benchmarks) that compare with friso.
-MEASURE_PACKAGES=(friso-dict)
-TEST_PACKAGES=(xvfb xauth desktop-file-utils appstream dpkg-dev file python3 python3-openpyxl "${MEASURE_PACKAGES[@]}")
+# friso and its dictionary, for the measurements (tests and benchmarks) that compare with the
+# splitting it gave before; the program does not need it.
+MEASURE_PACKAGES=(libfriso-dev friso-dict)
+# What making the Debian package needs: dpkg-shlibdeps finds the packages of the linked libraries.
+PACKAGE_PACKAGES=(dpkg-dev file)
+TEST_PACKAGES=(xvfb xauth desktop-file-utils appstream python3 python3-openpyxl "${MEASURE_PACKAGES[@]}"
+    "${PACKAGE_PACKAGES[@]}")
 
-ensure_packages() {
-    local missing=() package
+missing_packages() {
+    local package
     for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-            missing+=("$package")
+            printf '%s\n' "$package"
         fi
     done
+}
+
+ensure_packages() {
+    local missing
+    mapfile -t missing < <(missing_packages "$@")
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
-        echo "These Debian packages are missing. Install them as root, then run this again:" >&2
-        echo "    apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+        echo "These Debian packages are missing. Install them, then run this again:" >&2
+        echo "    sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
-    echo "Installing: ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    echo "Installing ${#missing[@]} Debian packages (a few minutes on a slow link): ${missing[*]}"
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
 # Run as root through sudo, the scripts hand the build folder back to the user who ran sudo on the
@@ -66,8 +76,19 @@ check_build_writable() {
     fi
 }
 
-build_all() {
+# configure [cmake options...]
+configure() {
     check_build_writable
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$BUILD" --parallel "$(nproc)"
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+# build [targets...]: everything when none is named.
+build() {
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
+    cmake --build "$BUILD" --parallel "$(nproc)" "${targets[@]}"
+}
+
+installed() {
+    [ -z "$(missing_packages "$@")" ]
 }

@@ -5,14 +5,23 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    const QString problem = startProblem(QString::fromLocal8Bit(argc > 0 && argv[0] ? argv[0] : "korvela"));
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
+    quietLogging();
     prepareWebEngine();
     // The program takes no arguments: Qt and its web engine get the program name alone, so no
     // option of theirs (a style sheet, a remote-debugging port) can be slipped in on the command line.
     char name[] = "korvela";
     int qtArgc = 1;
     char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : name, nullptr};
+    explainMissingDisplay();
     QApplication app(qtArgc, qtArgv);
     prepareApplication();
     applyVisualStyle(QStringLiteral("Turquoise Gray"));

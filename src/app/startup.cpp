@@ -3,13 +3,107 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QLoggingCategory>
+
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+bool runsAsRoot()
+{
+#ifdef Q_OS_UNIX
+    return geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+// Qt's platforms that need a display server; offscreen, minimal and vnc need none.
+bool needsDisplay(const QString &platform)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    return platform.isEmpty() || platform.startsWith(u"xcb") || platform.startsWith(u"wayland");
+#else
+    Q_UNUSED(platform)
+    return false;
+#endif
+}
+
+QtMessageHandler earlierHandler = nullptr;
+
+void displayMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg && message.contains(u"platform plugin")) {
+        const QString display = qEnvironmentVariable("DISPLAY", qEnvironmentVariable("WAYLAND_DISPLAY"));
+        std::fprintf(stderr,
+                     "Korvela: the display %s cannot be opened; start Korvela on your desktop, or under "
+                     "a virtual display: xvfb-run -a korvela\n",
+                     qPrintable(display));
+        std::_Exit(1);
+    }
+    if (earlierHandler) {
+        earlierHandler(type, context, message);
+    } else {
+        qt_message_output(type, context, message);
+    }
+}
+} // namespace
+
+QString startProblem(const QString &program)
+{
+    // The tests' own switch (as root in CI): the engine then runs without its sandbox, so there is
+    // nothing to refuse.
+    if (runsAsRoot() && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        return QStringLiteral("Korvela does not run as root: the sandbox that keeps web pages away from your "
+                              "files does not start as root. Start it as your own user: %1")
+            .arg(program);
+    }
+    if (needsDisplay(qEnvironmentVariable("QT_QPA_PLATFORM")) && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        return QStringLiteral("Korvela: no display was found (DISPLAY and WAYLAND_DISPLAY are not set). Start "
+                              "it on your desktop, or under a virtual display: xvfb-run -a %1")
+            .arg(program);
+    }
+    return {};
+}
+
+void quietLogging()
+{
+    if (!qEnvironmentVariableIsEmpty("KORVELA_LOG")) {
+        return;
+    }
+    // The engine's report of its graphics set-up at every start, and the program's own categories:
+    // nothing a seller can act on.
+    QLoggingCategory::setFilterRules(QStringLiteral("korvela.*=false\nqt.webenginecontext=false"));
+    // Chromium's own log lines (a graphics context it retries, say) go to stderr unless told.
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--log-level")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + (flags.isEmpty() ? "" : " ") + "--log-level=3");
+    }
+}
+
+void explainMissingDisplay()
+{
+    earlierHandler = qInstallMessageHandler(displayMessageHandler);
+}
 
 void prepareWebEngine()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The engine draws through Qt Quick, whose shaders would be cached under ~/.cache: the program
-    // writes nothing the user did not ask for.
+    // writes nothing the user did not ask for. Mesa keeps a cache of its own there under a real
+    // display; its older releases know the second name.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    if (qEnvironmentVariableIsEmpty("MESA_SHADER_CACHE_DISABLE")) {
+        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    }
+    if (qEnvironmentVariableIsEmpty("MESA_GLSL_CACHE_DISABLE")) {
+        qputenv("MESA_GLSL_CACHE_DISABLE", "true");
+    }
 }
 
 void prepareApplication()

@@ -172,7 +172,9 @@ WebBrowser::~WebBrowser()
     m_cookieEvents = nullptr;
     m_profile->cookieStore()->disconnect(this);
     m_page->disconnect(this);
-    // The view goes before its page, also when it is lent.
+    // The filter would run on a view half destroyed, and the view goes before its page, also when
+    // it is lent.
+    m_view->removeEventFilter(this);
     delete m_view;
 }
 

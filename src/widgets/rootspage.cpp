@@ -149,6 +149,8 @@ void RootsPage::handleLoaded(bool ok)
     updateSummary();
     updateExportButton();
     if (ok) {
+        // This build takes the list as it is now, so an update the appends armed would build it twice.
+        m_updateTimer->stop();
         requestBuild();
     }
 }
@@ -171,8 +173,13 @@ void RootsPage::requestBuild()
         return;
     }
     m_buildWanted = false;
+    QStringList titles = titleLines(m_titles->lines());
+    // One build for one state of the list: an edit undone before its update came needs none.
+    if (m_tableBuilt && titles == m_tableTitles) {
+        return;
+    }
     m_buildInFlight = ++m_buildCounter;
-    m_buildTitles = titleLines(m_titles->lines());
+    m_buildTitles = std::move(titles);
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, id = m_buildInFlight, titles = m_buildTitles] { worker->build(id, titles); },
         Qt::QueuedConnection);
@@ -184,6 +191,7 @@ void RootsPage::handleBuilt(quint64 id, const RootTable &table)
         return;
     }
     m_buildInFlight = 0;
+    m_tableBuilt = true;
     m_tableTitles = m_buildTitles;
     m_model->setTable(table);
     updateSales();

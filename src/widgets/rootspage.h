@@ -84,6 +84,7 @@ private:
     quint64 m_buildCounter = 0;
     quint64 m_buildInFlight = 0;
     bool m_buildWanted = false;
+    bool m_tableBuilt = false;
 
     QThread m_thread;
     // Lives on m_thread; deleted once that thread has ended.

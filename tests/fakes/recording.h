@@ -5,9 +5,9 @@
 // The driver's test checks the real engine gives these reports; the search's test replays them.
 #include <QDir>
 #include <QFile>
-#include <QTest>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 struct Recording
 {
