@@ -265,8 +265,9 @@ void TestSearch::hiddenPageNeverShows()
         }
         return count;
     };
+    // A machine this busy may take seconds to draw the first frame; skip only where none comes.
     int rendered = 0;
-    for (int i = 0; i < 40 && rendered == 0; ++i) {
+    for (int i = 0; i < 400 && rendered == 0; ++i) {
         QTest::qWait(50);
         rendered = redPixels(window().browser->grab().toImage());
     }
