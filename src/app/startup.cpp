@@ -82,7 +82,8 @@ void quietLogging()
     // Chromium's own log lines (a graphics context it retries, say) go to stderr unless told.
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--log-level")) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + (flags.isEmpty() ? "" : " ") + "--log-level=3");
+        const QByteArray quieter = flags + (flags.isEmpty() ? "" : " ") + "--log-level=3";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", quieter);
     }
 }
 
