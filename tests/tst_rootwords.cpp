@@ -291,10 +291,14 @@ void TestRootWords::goldSet_data()
     QVERIFY2(gold.size() >= 12, "the gold set is missing");
     const QVector<GoldCategory> fresh = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/freshtitles.txt"));
     QVERIFY2(!fresh.isEmpty(), "the fresh titles are missing");
+    // Written before the head nouns, leading characters and the seller's words.
+    const QVector<GoldCategory> fresher = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/newtitles.txt"));
+    QVERIFY2(fresher.size() >= 12, "the new titles are missing");
     const bool first = m_gold.isEmpty();
     QStringList allTitles;
     for (const auto &[set, categories] :
-         {qMakePair(QStringLiteral("gold set"), gold), qMakePair(QStringLiteral("fresh titles"), fresh)}) {
+         {qMakePair(QStringLiteral("gold set"), gold), qMakePair(QStringLiteral("fresh titles"), fresh),
+          qMakePair(QStringLiteral("new titles"), fresher)}) {
         QStringList names;
         for (const GoldCategory &category : categories) {
             QTest::newRow(qPrintable(category.name)) << category.titles << category.roots << category.accepted;
