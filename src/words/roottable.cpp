@@ -1,5 +1,7 @@
 #include "roottable.h"
 
+#include "foldedtext.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -714,6 +716,45 @@ struct Row
     Root root;
     QString key;
 };
+
+// split, with the seller's words cut out whole first, longest first where they overlap: they
+// outweigh the dictionary.
+Splitter keepingWhole(const Splitter &split, const QStringList &words)
+{
+    if (words.isEmpty()) {
+        return split;
+    }
+    QStringList keys;
+    for (const QString &word : words) {
+        if (!foldedForLookup(word.trimmed()).isEmpty()) {
+            keys.append(foldedForLookup(word.trimmed()));
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return [split, keys](const QString &text) {
+        const QString folded = foldedForLookup(text);
+        QStringList pieces;
+        qsizetype from = 0;
+        for (qsizetype at = 0; at < folded.size();) {
+            const auto word = std::find_if(keys.cbegin(), keys.cend(), [&](const QString &key) {
+                return QStringView(folded).mid(at).startsWith(key);
+            });
+            if (word == keys.cend()) {
+                ++at;
+                continue;
+            }
+            if (at > from) {
+                pieces += split(text.mid(from, at - from));
+            }
+            pieces.append(text.mid(at, word->size()));
+            at = from = at + word->size();
+        }
+        if (from < text.size()) {
+            pieces += split(text.mid(from));
+        }
+        return pieces;
+    };
+}
 } // namespace
 
 int JoinRule::togetherIn(int titleCount) const
@@ -777,9 +818,10 @@ RootTable buildRootTable(const QStringList &titles, const Splitter &split, const
     return *buildRootTable(titles, split, rules, rule, [] { return false; });
 }
 
-std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitter &split, const WordRules &rules,
+std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitter &splitter, const WordRules &rules,
                                         const JoinRule &rule, const Cancelled &cancelled)
 {
+    const Splitter split = keepingWhole(splitter, rules.sellerWords);
     QVector<QStringList> pieces;
     QStringList titleKeys;
     pieces.reserve(titles.size());
