@@ -55,7 +55,7 @@ QVector<ExportItem> sampleItems()
 QVector<ExportRoot> sampleRoots()
 {
     return {{QStringLiteral("枸杞"), 3, std::nullopt, 1, false},
-            {QStringLiteral("特级"), 1, 10000.0, 1, false},
+            {QStringLiteral("特级"), 1, 10000.0, 1, false, true},
             {QStringLiteral("最佳"), 1, std::nullopt, 2, true}};
 }
 
@@ -214,9 +214,10 @@ void TestExport::workbookReadBack()
     QCOMPARE(cellAt(items, 3, 3)[QLatin1String("value")].toDouble(), 19.9);
 
     const QJsonObject roots = sheetNamed(sheets, QStringLiteral("标题词根"));
-    QCOMPARE(roots[QLatin1String("filter")].toString(), QStringLiteral("A1:F4"));
-    const QStringList rootHeader{QStringLiteral("词根"), QStringLiteral("标题数"), QStringLiteral("销量"),
-                                 QStringLiteral("占比"), QStringLiteral("首现"),   QStringLiteral("提示")};
+    QCOMPARE(roots[QLatin1String("filter")].toString(), QStringLiteral("A1:G4"));
+    const QStringList rootHeader{QStringLiteral("词根"),  QStringLiteral("标题数"), QStringLiteral("销量"),
+                                 QStringLiteral("占比"),  QStringLiteral("首现"),   QStringLiteral("提示"),
+                                 QStringLiteral("自定义")};
     for (int c = 0; c < rootHeader.size(); ++c) {
         QCOMPARE(cellAt(roots, 0, c)[QLatin1String("value")].toString(), rootHeader.at(c));
     }
@@ -227,6 +228,9 @@ void TestExport::workbookReadBack()
     QCOMPARE(cellAt(roots, 1, 3)[QLatin1String("format")].toString(), QStringLiteral("0%"));
     QCOMPARE(cellAt(roots, 2, 2)[QLatin1String("value")].toDouble(), 10000.0);
     QCOMPARE(cellAt(roots, 3, 5)[QLatin1String("value")].toString(), QStringLiteral("违禁"));
+    // The seller's own word is marked, the others left blank.
+    QCOMPARE(cellAt(roots, 2, 6)[QLatin1String("value")].toString(), QStringLiteral("是"));
+    QCOMPARE(cellAt(roots, 1, 6)[QLatin1String("value")].toString(), QString());
     // Widths follow the text with room for the filter's arrow; a Chinese character is two wide (the
     // file holds a little more than asked: the library adds the cell's padding).
     const auto width = [](const QJsonObject &sheet, const char *column) {
@@ -255,7 +259,7 @@ void TestExport::csvSavedAsItsSheet()
     QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
     QCOMPARE(fileBytes(path), csvBytes(*workbook.sheet(ExportSheetNames::Roots)));
     QCOMPARE(QString::fromUtf8(fileBytes(path)).section(QStringLiteral("\r\n"), 1, 1),
-             QStringLiteral("枸杞,3,,100%,1,"));
+             QStringLiteral("枸杞,3,,100%,1,,"));
     // Nothing is left beside the file.
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{QStringLiteral("roots.csv")});

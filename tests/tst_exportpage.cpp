@@ -247,7 +247,7 @@ void TestExportPage::workbookOfAThreePageSearch()
     const QJsonObject roots = sheetNamed(sheets, QStringLiteral("标题词根"));
     const QAbstractItemModel *view = rootsPage()->findChild<QTableView *>(QStringLiteral("rootsTableView"))->model();
     QCOMPARE(roots[QLatin1String("rows")].toArray().size(), view->rowCount() + 1);
-    QCOMPARE(roots[QLatin1String("filter")].toString(), QStringLiteral("A1:F%1").arg(view->rowCount() + 1));
+    QCOMPARE(roots[QLatin1String("filter")].toString(), QStringLiteral("A1:G%1").arg(view->rowCount() + 1));
     for (int r = 0; r < view->rowCount(); ++r) {
         QCOMPARE(cellAt(roots, r + 1, 0)[QLatin1String("value")].toString(), view->index(r, 0).data().toString());
         QCOMPARE(cellAt(roots, r + 1, 1)[QLatin1String("value")].toInt(),
@@ -284,7 +284,7 @@ void TestExportPage::csvOfThePage()
     const QByteArray bytes = fileBytes(dir.filePath(QStringLiteral("roots.csv")));
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.first(), QStringLiteral("词根,标题数,销量,占比,首现,提示"));
+    QCOMPARE(lines.first(), QStringLiteral("词根,标题数,销量,占比,首现,提示,自定义"));
     QCOMPARE(lines.at(1).section(u',', 2, 2), rootsView()->index(0, RootTableModel::SalesColumn).data().toString());
     const QAbstractItemModel *view = rootsPage()->findChild<QTableView *>(QStringLiteral("rootsTableView"))->model();
     // Each row and the empty rest after the last CRLF.

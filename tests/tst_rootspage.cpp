@@ -10,13 +10,17 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 
 namespace {
 const QStringList Titles{
@@ -39,6 +43,26 @@ struct RootsFixture
     QTableView *view() const { return page->findChild<QTableView *>(QStringLiteral("rootsTableView")); }
     QString summary() const { return page->findChild<QLabel *>(QStringLiteral("rootsSummaryLabel"))->text(); }
     QString cell(int row, int column) const { return view()->model()->index(row, column).data().toString(); }
+    // The view's row of word, -1 when none.
+    int rowOf(const QString &word) const
+    {
+        for (int row = 0; row < view()->model()->rowCount(); ++row) {
+            if (cell(row, RootTableModel::WordColumn) == word) {
+                return row;
+            }
+        }
+        return -1;
+    }
+    void click(const char *button) const { page->findChild<QPushButton *>(QLatin1String(button))->click(); }
+    void typeSellerWord(const QString &word) const
+    {
+        auto *edit = page->findChild<QLineEdit *>(QStringLiteral("sellerWordLineEdit"));
+        edit->setFocus();
+        // Typed through the input method, as Chinese is.
+        QInputMethodEvent typed;
+        typed.setCommitString(word);
+        QCoreApplication::sendEvent(edit, &typed);
+    }
     void append(const QStringList &lines)
     {
         for (const QString &line : lines) {
@@ -89,6 +113,7 @@ private slots:
     void titleCheckLine_data();
     void titleCheckLine();
     void missingDictionary();
+    void sellersOwnWords();
     void fiveThousandTitles();
     void closingMidBuildDoesNotWaitForIt();
     void searchPageOfToday();
@@ -272,6 +297,55 @@ void TestRootsPage::titleCheckLine()
     QCOMPARE(drawnRed(check), red);
     // A screen reader hears the result, not only the line's name.
     QCOMPARE(check->accessibleName(), QStringLiteral("标题检查：") + result);
+}
+
+void TestRootsPage::sellersOwnWords()
+{
+    QTemporaryDir home;
+    const QString file = home.filePath(QStringLiteral("Korvela/words/mywords.txt"));
+    RootsFixture roots;
+    roots.page->setSellerWordsFile(file);
+    roots.append(Titles);
+    KORVELA_WAIT(roots.rowOf(QStringLiteral("气质")) >= 0);
+    QCOMPARE(roots.rowOf(QStringLiteral("法式收腰")), -1);
+
+    // A word of the seller's is split whole across the dictionary's words, which keep their rows.
+    roots.typeSellerWord(QStringLiteral("法式收腰"));
+    roots.click("addSellerWordPushButton");
+    KORVELA_WAIT(roots.rowOf(QStringLiteral("法式收腰")) >= 0);
+    QVERIFY(roots.rowOf(QStringLiteral("收腰")) >= 0);
+    const QVector<ExportRoot> rows = roots.page->exportRows();
+    QVERIFY(std::any_of(rows.cbegin(), rows.cend(),
+                        [](const ExportRoot &row) { return row.word == QStringLiteral("法式收腰") && row.sellers; }));
+    // A word typed, or the selected row, marked as no root leaves the table.
+    roots.typeSellerWord(QStringLiteral("气质"));
+    roots.click("notRootPushButton");
+    KORVELA_WAIT(roots.rowOf(QStringLiteral("气质")) < 0);
+    const int selected = roots.rowOf(QStringLiteral("碎花"));
+    QVERIFY(selected >= 0);
+    roots.view()->setCurrentIndex(roots.view()->model()->index(selected, 0));
+    roots.click("notRootPushButton");
+    KORVELA_WAIT(roots.rowOf(QStringLiteral("碎花")) < 0);
+    QCOMPARE(roots.page->sellerWords().notRoots, (QStringList{QStringLiteral("气质"), QStringLiteral("碎花")}));
+
+    // Kept only when asked, in a folder for the seller's eyes only.
+    QVERIFY(!QFileInfo::exists(file));
+    roots.click("saveSellerWordsPushButton");
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(QFileInfo(file).permissions() & 0x0077, QFileDevice::Permissions{});
+    QCOMPARE(QFileInfo(QFileInfo(file).absolutePath()).permissions() & 0x0077, QFileDevice::Permissions{});
+    {
+        RootsFixture again;
+        again.page->setSellerWordsFile(file);
+        again.append(Titles);
+        KORVELA_WAIT(again.rowOf(QStringLiteral("法式收腰")) >= 0);
+        QCOMPARE(again.rowOf(QStringLiteral("气质")), -1);
+    }
+
+    roots.click("clearSellerWordsPushButton");
+    QVERIFY(!QFileInfo::exists(file));
+    KORVELA_WAIT(roots.rowOf(QStringLiteral("气质")) >= 0 && roots.rowOf(QStringLiteral("法式收腰")) < 0);
+    QVERIFY(roots.page->sellerWords().isEmpty());
 }
 
 void TestRootsPage::missingDictionary()

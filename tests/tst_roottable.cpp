@@ -18,6 +18,9 @@ WordRules testRules()
     rules.forbidden = QStringList{QStringLiteral("最"), QStringLiteral("第一"), QStringLiteral("100%"),
                                   QStringLiteral("全球首发"), QStringLiteral("销量冠军")};
     rules.claims = QStringList{QStringLiteral("祛斑")};
+    rules.heads = QStringList{QStringLiteral("刀"), QStringLiteral("椅"), QStringLiteral("色"), QStringLiteral("伞"),
+                              QStringLiteral("装")};
+    rules.leads = QStringList{QStringLiteral("不"), QStringLiteral("小")};
     return rules;
 }
 const WordRules Rules = testRules();
@@ -129,10 +132,25 @@ void TestRootTable::joining_data()
     const QStringList three{QStringLiteral("收/腰/连衣裙"), QStringLiteral("显瘦/收/腰"), QStringLiteral("收/腰/长裙")};
     QTest::newRow("single characters together in 3 titles join")
         << three << QStringList{QStringLiteral("收腰"), QStringLiteral("连衣裙")};
-    QTest::newRow("together in only 2 titles stay apart")
-        << three.mid(0, 2) << QStringList{QStringLiteral("收"), QStringLiteral("腰"), QStringLiteral("连衣裙")};
+    QTest::newRow("together in only 1 title stay apart")
+        << three.mid(0, 1) + QStringList{QStringLiteral("收/纳/箱"), QStringLiteral("腰/带")}
+        << QStringList{QStringLiteral("收"), QStringLiteral("腰"), QStringLiteral("连衣裙")};
+    // How often a word and a single character must stand together grows with the list.
+    const auto withOthers = [](QStringList titles, int others) {
+        for (int i = 0; i < others; ++i) {
+            titles.append(QStringLiteral("显瘦/长裙/%1").arg(i));
+        }
+        return titles;
+    };
+    const QStringList twice{QStringLiteral("收腰/裙/连衣"), QStringLiteral("收腰/裙/长")};
+    QTest::newRow("a word and a character together in 2 of 10 titles join")
+        << withOthers(twice, 8) << QStringList{QStringLiteral("收腰裙"), QStringLiteral("连衣")};
+    QTest::newRow("a word and a character together in 2 of 150 titles stay apart")
+        << withOthers(twice, 148) << QStringList{QStringLiteral("收腰"), QStringLiteral("裙"), QStringLiteral("连衣")};
+    QTest::newRow("two characters together in 2 of 150 titles join all the same")
+        << withOthers(three.mid(0, 2), 148) << QStringList{QStringLiteral("收腰"), QStringLiteral("连衣裙")};
     QTest::newRow("a single character often apart beside the other stays apart")
-        << (three + QStringList{QStringLiteral("高/腰/收/纳"), QStringLiteral("腰/带/收/纳")})
+        << (three + QStringList{QStringLiteral("高/腰/收/纳"), QStringLiteral("腰/带/收/拾")})
         << QStringList{QStringLiteral("收"), QStringLiteral("腰"), QStringLiteral("连衣裙")};
     QTest::newRow("titles without the other never keep a single character apart")
         << (three + QStringList{QStringLiteral("腰/带"), QStringLiteral("高/腰/裤"), QStringLiteral("腰/围"),
@@ -272,6 +290,24 @@ void TestRootTable::rules_data()
         << list({u"保鲜盒/10件/套"}) << list({u"10件套 1"}) << list({u"10件", u"套"});
     QTest::newRow("a number with a word joins no neighbour")
         << list({u"3色/可/选", u"3色/可/选", u"3色/可/选"}) << list({u"3色 3", u"可选 3"}) << list({u"3色可"});
+    QTest::newRow("切片/刀 and 老板/椅: a head makes one word with the word before it")
+        << list({u"切片/刀/家用", u"老板/椅/办公", u"奶茶/色/毛衣"})
+        << list({u"切片刀 1", u"切片 1", u"老板椅 1", u"老板 1", u"奶茶色 1", u"奶茶 1"})
+        << list({u"刀", u"椅", u"家用刀"});
+    QTest::newRow("a head no root alone counted in its word only")
+        << list({u"晴雨/伞/女", u"伞/折叠"}) << list({u"晴雨伞 1", u"晴雨 1", u"伞 2"}) << list({u"伞折叠"});
+    QTest::newRow("不/脱色 and 小/颗粒: a lead makes one word with the word after it")
+        << list({u"不/脱色/口红", u"小/颗粒/积木", u"不/脱色/装"})
+        << list({u"不脱色 2", u"脱色 2", u"小颗粒 1", u"颗粒 1", u"不脱色装 1"}) << list({u"不", u"小", u"口红装"});
+    QTest::newRow("28调, 150度, 72小时, 5000流明, 3-5年级, 4支装, 5条装")
+        << list({u"口琴/28/调", u"眼镜/150/度", u"续航/72/小时", u"投影仪/5000/流明", u"书包/3-5/年级", u"牙刷/4/支装",
+                 u"毛巾/5/条/装", u"奶粉/180/天", u"望远镜/20/倍", u"跳绳/6/根"})
+        << list({u"28调 1", u"150度 1", u"72小时 1", u"5000流明 1", u"3-5年级 1", u"4支装 1", u"5条装 1", u"180天 1",
+                 u"20倍 1", u"6根 1"})
+        << list({u"调", u"年级", u"支装", u"流明"});
+    QTest::newRow("七/件套 and 三/色: Chinese numerals take a unit")
+        << list({u"餐具/七/件套", u"口红/三/色/套装"}) << list({u"七件套 1", u"三色 1", u"口红 1"})
+        << list({u"七", u"件套", u"三"});
     QTest::newRow("5个装 and 500ml") << list({u"水杯/5/个/装/500ml"}) << list({u"5个装 1", u"500ml 1"})
                                      << list({u"个", u"装"});
     QTest::newRow("SPF50+ and PA++++ out of one Latin piece")

@@ -291,10 +291,14 @@ void TestRootWords::goldSet_data()
     QVERIFY2(gold.size() >= 12, "the gold set is missing");
     const QVector<GoldCategory> fresh = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/freshtitles.txt"));
     QVERIFY2(!fresh.isEmpty(), "the fresh titles are missing");
+    // Written before the head nouns, leading characters and the seller's words.
+    const QVector<GoldCategory> fresher = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/newtitles.txt"));
+    QVERIFY2(fresher.size() >= 12, "the new titles are missing");
     const bool first = m_gold.isEmpty();
     QStringList allTitles;
     for (const auto &[set, categories] :
-         {qMakePair(QStringLiteral("gold set"), gold), qMakePair(QStringLiteral("fresh titles"), fresh)}) {
+         {qMakePair(QStringLiteral("gold set"), gold), qMakePair(QStringLiteral("fresh titles"), fresh),
+          qMakePair(QStringLiteral("new titles"), fresher)}) {
         QStringList names;
         for (const GoldCategory &category : categories) {
             QTest::newRow(qPrintable(category.name)) << category.titles << category.roots << category.accepted;
@@ -474,6 +478,12 @@ void TestRootWords::rulesOnTheSplittersPieces_data()
         << QStringList{QStringLiteral("蓝牙耳机无线降噪"), QStringLiteral("有线耳机入耳式"),
                        QStringLiteral("头戴式耳机电竞"), QStringLiteral("降噪蓝牙耳机运动")}
         << QStringList{QStringLiteral("耳机 4"), QStringLiteral("蓝牙耳机 2")};
+    QTest::newRow("heads, leads and units on the splitter's pieces")
+        << QStringList{QStringLiteral("切片刀家用厨房"), QStringLiteral("老板椅办公室"),
+                       QStringLiteral("口红不脱色持久"), QStringLiteral("雨伞胶囊伞迷你"),
+                       QStringLiteral("口琴28调初学者"), QStringLiteral("眼镜150度近视")}
+        << QStringList{QStringLiteral("切片刀 1"), QStringLiteral("老板椅 1"), QStringLiteral("不脱色 1"),
+                       QStringLiteral("胶囊伞 1"), QStringLiteral("28调 1"),   QStringLiteral("150度 1")};
     QTest::newRow("Latin-led product words")
         << QStringList{QStringLiteral("V领T恤女夏季"), QStringLiteral("polo衫男短袖"), QStringLiteral("3C认证头盔")}
         << QStringList{QStringLiteral("V领 1"), QStringLiteral("polo衫 1"), QStringLiteral("3C认证 1")};
@@ -509,6 +519,13 @@ void TestRootWords::splitterKeepsThePiecesAsTheyStand_data()
     QTest::newRow("full-width sign") << QStringLiteral("１００％纯棉Ｔ恤")
                                      << QStringList{QStringLiteral("纯棉"), QStringLiteral("Ｔ恤")};
     QTest::newRow("emoji") << QStringLiteral("🔥爆款🔥连衣裙") << QStringList{QStringLiteral("连衣裙")};
+    // The model glued 伞女, 线女, 中班大班 and 风日系.
+    QTest::newRow("男 and 女 stay out of unknown words")
+        << QStringLiteral("便携口袋伞女防晒体位线女健身垫")
+        << QStringList{QStringLiteral("伞"), QStringLiteral("女"), QStringLiteral("线")};
+    QTest::newRow("known words stay whole among single characters")
+        << QStringLiteral("恐龙宝宝背包小班中班大班帆布书包ins风日系简约")
+        << QStringList{QStringLiteral("中班"), QStringLiteral("大班"), QStringLiteral("日系")};
 }
 
 void TestRootWords::splitterKeepsThePiecesAsTheyStand()

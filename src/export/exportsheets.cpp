@@ -33,8 +33,9 @@ ExportSheet itemsSheet(const QVector<ExportItem> &items)
 
 ExportSheet rootsSheet(const QVector<ExportRoot> &roots, int titleCount)
 {
-    ExportSheet sheet{
-        ExportSheetNames::Roots, {tr("词根"), tr("标题数"), tr("销量"), tr("占比"), tr("首现"), tr("提示")}, {}};
+    ExportSheet sheet{ExportSheetNames::Roots,
+                      {tr("词根"), tr("标题数"), tr("销量"), tr("占比"), tr("首现"), tr("提示"), tr("自定义")},
+                      {}};
     sheet.rows.reserve(roots.size());
     for (const ExportRoot &root : roots) {
         const ExportCell share = titleCount > 0
@@ -42,7 +43,8 @@ ExportSheet rootsSheet(const QVector<ExportRoot> &roots, int titleCount)
                                      : ExportCell::empty();
         sheet.rows.append({ExportCell::textCell(root.word), ExportCell::numberCell(root.titles),
                            optionalNumber(root.sales), share, ExportCell::numberCell(root.first),
-                           ExportCell::textCell(root.forbidden ? tr("违禁") : QString())});
+                           ExportCell::textCell(root.forbidden ? tr("违禁") : QString()),
+                           ExportCell::textCell(root.sellers ? tr("是") : QString())});
     }
     return sheet;
 }

@@ -40,6 +40,7 @@ struct ExportRoot
     std::optional<double> sales;
     int first = 0;
     bool forbidden = false;
+    bool sellers = false; // one of the seller's own words
 };
 
 /// What was searched: the keyword, the pages asked for and read, when it began, the program's version.

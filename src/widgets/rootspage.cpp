@@ -101,6 +101,7 @@ void RootsPage::createWidgets()
     connect(m_export, &QPushButton::clicked, this, &RootsPage::exportRequested);
     copyRow->addWidget(m_export);
     layout->addLayout(copyRow);
+    createSellerWordsRow(layout);
 
     auto *titleRow = new QHBoxLayout;
     auto *myTitleLabel = new QLabel(QCoreApplication::translate("RootsPage", "我的标题"), this);
@@ -181,7 +182,10 @@ void RootsPage::requestBuild()
     m_buildInFlight = ++m_buildCounter;
     m_buildTitles = std::move(titles);
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, id = m_buildInFlight, titles = m_buildTitles] { worker->build(id, titles); },
+        m_worker,
+        [worker = m_worker, id = m_buildInFlight, titles = m_buildTitles, words = m_sellerWords] {
+            worker->build(id, titles, words);
+        },
         Qt::QueuedConnection);
 }
 
@@ -272,7 +276,7 @@ void RootsPage::updateTitleCheck()
     if (title.isEmpty()) {
         m_check->setText(QStringLiteral("0/%1").arg(TitleLengthLimit));
     } else {
-        const TitleCheck check = checkTitle(title, m_model->table(), wordRules());
+        const TitleCheck check = checkTitle(title, m_model->table(), rulesWith(m_sellerWords));
         m_check->setText(titleCheckText(check));
         faulty = check.length > TitleLengthLimit || !check.forbidden.isEmpty();
     }
@@ -291,9 +295,89 @@ QVector<ExportRoot> RootsPage::exportRows() const
         // Blank, as in the view, until an item of the search has sales.
         const QVariant sales = m_sorted->index(r, RootTableModel::SalesColumn).data();
         rows.append({root.word, root.titles, sales.isValid() ? std::optional<double>(sales.toDouble()) : std::nullopt,
-                     root.first, root.forbidden});
+                     root.first, root.forbidden, root.sellers});
     }
     return rows;
+}
+
+void RootsPage::createSellerWordsRow(QVBoxLayout *layout)
+{
+    auto *row = new QHBoxLayout;
+    auto *label = new QLabel(QCoreApplication::translate("RootsPage", "自定义词"), this);
+    m_sellerWord = new QLineEdit(this);
+    m_sellerWord->setObjectName(QStringLiteral("sellerWordLineEdit"));
+    m_sellerWord->setAccessibleName(label->text());
+    m_sellerWord->setPlaceholderText(QCoreApplication::translate("RootsPage", "品牌、型号、新词"));
+    label->setBuddy(m_sellerWord);
+    row->addWidget(label);
+    row->addWidget(m_sellerWord, 1);
+    const auto button = [&](const char *text, const char *name, auto handler) {
+        auto *push = new QPushButton(QCoreApplication::translate("RootsPage", text), this);
+        push->setObjectName(QString::fromLatin1(name));
+        push->setAccessibleName(push->text());
+        connect(push, &QPushButton::clicked, this, handler);
+        row->addWidget(push);
+        return push;
+    };
+    button("加为词根", "addSellerWordPushButton", [this] { changeSellerWords(true); });
+    // Without a word typed, the table's selected row.
+    button("不是词根", "notRootPushButton", [this] { changeSellerWords(false); });
+    button("保存我的词", "saveSellerWordsPushButton", [this] {
+        QString problem;
+        updateSellerWords(writeSellerWords(m_sellerWordsFile, m_sellerWords, &problem)
+                              ? QCoreApplication::translate("RootsPage", "已保存")
+                              : QCoreApplication::translate("RootsPage", "未能保存：%1").arg(problem));
+    });
+    button("清除我的词", "clearSellerWordsPushButton", [this] {
+        m_sellerWords = {};
+        const bool removed = removeSellerWords(m_sellerWordsFile);
+        requestBuild();
+        updateSellerWords(removed ? QString() : QCoreApplication::translate("RootsPage", "未能删除保存的词"));
+    });
+    layout->addLayout(row);
+    m_sellerWordsLabel = new QLabel(this);
+    m_sellerWordsLabel->setObjectName(QStringLiteral("sellerWordsLabel"));
+    m_sellerWordsLabel->setWordWrap(true);
+    layout->addWidget(m_sellerWordsLabel);
+    setSellerWordsFile(defaultSellerWordsFile());
+}
+
+void RootsPage::setSellerWordsFile(const QString &path)
+{
+    m_sellerWordsFile = path;
+    m_sellerWords = readSellerWords(path);
+    updateSellerWords();
+    requestBuild();
+}
+
+void RootsPage::changeSellerWords(bool own)
+{
+    QString word = m_sellerWord->text().trimmed();
+    const QModelIndex selected = m_view->currentIndex();
+    if (word.isEmpty() && !own && selected.isValid()) {
+        word = m_sorted->index(selected.row(), RootTableModel::WordColumn).data().toString();
+    }
+    if (own ? m_sellerWords.addOwn(word) : m_sellerWords.addNotRoot(word)) {
+        m_sellerWord->clear();
+        requestBuild();
+    }
+    updateSellerWords();
+}
+
+void RootsPage::updateSellerWords(const QString &status)
+{
+    QStringList parts;
+    if (!m_sellerWords.own.isEmpty()) {
+        parts.append(QCoreApplication::translate("RootsPage", "我的词：%1").arg(m_sellerWords.own.join(u' ')));
+    }
+    if (!m_sellerWords.notRoots.isEmpty()) {
+        parts.append(QCoreApplication::translate("RootsPage", "不是词根：%1").arg(m_sellerWords.notRoots.join(u' ')));
+    }
+    if (!status.isEmpty()) {
+        parts.append(status);
+    }
+    m_sellerWordsLabel->setText(parts.join(QStringLiteral("  ")));
+    m_sellerWordsLabel->setVisible(!parts.isEmpty());
 }
 
 void RootsPage::updateExportButton()

@@ -2,6 +2,7 @@
 
 #include "exportsheets.h"
 #include "roottable.h"
+#include "sellerwords.h"
 
 #include <QHash>
 #include <QThread>
@@ -41,6 +42,9 @@ public:
     void setTitleSales(const QHash<QString, qint64> &salesByTitle);
     // The table's rows in the view's order, for a file.
     QVector<ExportRoot> exportRows() const;
+    // Where "保存我的词" keeps the seller's words; those kept there are taken at once.
+    void setSellerWordsFile(const QString &path);
+    const SellerWords &sellerWords() const { return m_sellerWords; }
 
 signals:
     // A table for the list's lines is shown (for tests and benchmarks).
@@ -58,6 +62,9 @@ private:
     void updateSales();
     void updateTitleCheck();
     void updateExportButton();
+    void createSellerWordsRow(class QVBoxLayout *layout);
+    void changeSellerWords(bool own);
+    void updateSellerWords(const QString &status = {});
 
     TitleMemo *m_titles;
     const QString m_dictionaryDir;
@@ -68,6 +75,8 @@ private:
     QPushButton *m_export = nullptr;
     QLineEdit *m_myTitle = nullptr;
     QLabel *m_check = nullptr;
+    QLineEdit *m_sellerWord = nullptr;
+    QLabel *m_sellerWordsLabel = nullptr;
     RootTableModel *m_model = nullptr;
     RootSortModel *m_sorted = nullptr;
     QTimer *m_updateTimer = nullptr;
@@ -77,6 +86,8 @@ private:
     QStringList m_buildTitles;
     QStringList m_tableTitles;
     QHash<QString, qint64> m_titleSales;
+    SellerWords m_sellerWords;
+    QString m_sellerWordsFile;
     qint64 m_salesTotal = 0;
 
     enum class Dictionary { NotLoaded, Loading, Loaded, Missing };

@@ -20,7 +20,15 @@ void RootsWorker::load(const QString &dictionaryDir)
     emit loaded(m_splitter != nullptr);
 }
 
-void RootsWorker::build(quint64 id, const QStringList &titles)
+WordRules rulesWith(const SellerWords &sellerWords)
+{
+    WordRules rules = wordRules();
+    rules.sellerWords = sellerWords.own;
+    rules.notRoots = sellerWords.notRoots;
+    return rules;
+}
+
+void RootsWorker::build(quint64 id, const QStringList &titles, const SellerWords &sellerWords)
 {
     RootTable table;
     if (m_splitter) {
@@ -28,7 +36,7 @@ void RootsWorker::build(quint64 id, const QStringList &titles)
         const std::shared_ptr<const WordSplitter> splitter = m_splitter;
         // The owner interrupts the thread when it goes, and waits then for one title, not the whole list.
         const std::optional<RootTable> whole = buildRootTable(
-            titles, [splitter](const QString &text) { return splitter->split(text); }, wordRules(), {},
+            titles, [splitter](const QString &text) { return splitter->split(text); }, rulesWith(sellerWords), {},
             [] { return QThread::currentThread()->isInterruptionRequested(); });
         if (!whole) {
             return;

@@ -1,8 +1,11 @@
 #include "roottable.h"
 
+#include "foldedtext.h"
+
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 int characterCount(const QString &text)
@@ -99,7 +102,8 @@ const QStringList &countUnits()
     static const QStringList units =
         spaced(u"人 片 件套 件 个装 个 袋 支 斤 码 寸 英寸 米 厘米 毫米 克 千克 公斤 毫升 升 "
                u"瓶 盒 罐 包 连包 桶 杯 只 条 双 对 套 卷 张 本 粒 颗 枚 层 抽 人份 岁 "
-               u"平米 座 档 年 款 系");
+               u"平米 座 档 年 款 系 调 度 倍 天 根 色 头 分 分钟 小时 个月 周 流明 年级 万转 "
+               u"支装 条装 片装 包装 袋装 盒装 瓶装 只装 双装");
     return units;
 }
 
@@ -114,6 +118,13 @@ const QSet<QString> &sizes()
 {
     static const QSet<QString> sizes = setOf(spaced(u"xs s m l xl xxl xxxl xxxxl 2xl 3xl 4xl 5xl nb"));
     return sizes;
+}
+
+// Chinese numerals take a unit as digits do: 七件套, 三色.
+bool isChineseNumber(const QString &key)
+{
+    static const QString numerals = QStringLiteral("一二三四五六七八九十两百千");
+    return !key.isEmpty() && std::all_of(key.cbegin(), key.cend(), [](QChar c) { return numerals.contains(c); });
 }
 
 bool isNumber(const QString &key)
@@ -215,6 +226,10 @@ struct Token
     QString text;
     QString key;
     Kind kind = Kind::Word;
+    // Words inside it counted with it: the parts of a word made with a head or a lead (切片 and 刀 of 切片刀).
+    QVector<Match> inner = {};
+    bool sellers = false;
+    bool joined = false; // made by the joins of the page
 };
 
 // The word lists as keys, looked up by first character.
@@ -223,6 +238,10 @@ struct Lists
     QSet<QString> stop;
     QSet<QString> quiet;
     QSet<QString> single;
+    QSet<QString> heads;
+    QSet<QString> leads;
+    QSet<QString> sellers;
+    QSet<QString> notRoots;
     ByFirst latinLed;
     ByFirst forbidden;
     ByFirst allowed;
@@ -237,6 +256,18 @@ struct Lists
         }
         for (const QString &word : rules.singleRoots) {
             single.insert(wordKey(word));
+        }
+        for (const QString &word : rules.heads) {
+            heads.insert(wordKey(word));
+        }
+        for (const QString &word : rules.leads) {
+            leads.insert(wordKey(word));
+        }
+        for (const QString &word : rules.sellerWords) {
+            sellers.insert(wordKey(word));
+        }
+        for (const QString &word : rules.notRoots) {
+            notRoots.insert(wordKey(word));
         }
         for (const QString &word : rules.productWords) {
             if (!word.isEmpty() && isAsciiAlnum(word.at(0))) {
@@ -383,6 +414,19 @@ QVector<Token> tokensOf(const QStringList &pieces, const Lists &lists)
             i += longer ? 1 : 0;
             continue;
         }
+        if (lists.sellers.contains(key)) {
+            tokens.append({token.text, key, Kind::Fixed, {}, true});
+            continue;
+        }
+        if (isChineseNumber(key)) {
+            const int unit =
+                i + 1 < raw.size() && raw.at(i + 1).kind == Kind::Word ? tokensMaking(raw, i + 1, countUnits(), 2) : 0;
+            if (unit > 0 && !lists.quiet.contains(joinedTokens(raw, i, unit + 1, Kind::Fixed).key)) {
+                tokens.append(joinedTokens(raw, i, unit + 1, Kind::Fixed));
+                i += unit;
+                continue;
+            }
+        }
         const bool year = isYear(key);
         if (isNumber(key) || (key.size() <= 5 && key.at(key.size() - 1).unicode() < 0x80 && sizes().contains(key))) {
             const int unit = i + 1 < raw.size() && raw.at(i + 1).kind == Kind::Word
@@ -473,12 +517,62 @@ void applyJoins(QVector<Token> &run, const Joins &joins)
     for (int i = 0; i < run.size(); ++i) {
         if (starts.at(i)) {
             joined.append(joinedTokens(run, i, 2, Kind::Word));
+            joined.last().joined = true;
             ++i;
         } else {
             joined.append(run.at(i));
         }
     }
     run = joined;
+}
+
+// Words sellers write fused with a head after them or a lead before them (切片 + 刀, 不 + 脱色),
+// made after the joins: the parts are counted inside the whole, so 切片 keeps its row and a head
+// that is no root alone no longer hides the word.
+void applyHeadsAndLeads(QVector<Token> &run, const Lists &lists)
+{
+    const auto isWord = [](const Token &token) { return token.kind == Kind::Word && characterCount(token.key) >= 2; };
+    const auto isOneOf = [](const Token &token, const QSet<QString> &set) {
+        return token.kind == Kind::Word && token.key.size() == 1 && set.contains(token.key);
+    };
+    const auto fused = [](const Token &a, const Token &b, bool lead) {
+        Token whole{a.text + b.text, a.key + b.key, Kind::Word, a.inner};
+        const int shift = int(a.key.size());
+        whole.inner.append({0, shift});
+        whole.inner.append({shift, int(b.key.size())});
+        for (const Match &part : b.inner) {
+            whole.inner.append({part.at + shift, part.length});
+            // 不 + 脱色款: 不脱色 too.
+            if (lead && part.at == 0) {
+                whole.inner.append({0, part.length + shift});
+            }
+        }
+        return whole;
+    };
+    // A head or lead the page's joins took keeps the word it took as a root too (不 + 脱色).
+    for (Token &token : run) {
+        const int size = int(token.key.size());
+        if (!token.joined || !token.inner.isEmpty() || characterCount(token.key) < 3) {
+            continue;
+        }
+        if (lists.leads.contains(token.key.left(1))) {
+            token.inner.append({1, size - 1});
+        } else if (lists.heads.contains(token.key.right(1))) {
+            token.inner.append({0, size - 1});
+        }
+    }
+    for (int i = 0; i + 1 < run.size(); ++i) {
+        if (isWord(run.at(i)) && isOneOf(run.at(i + 1), lists.heads)) {
+            run[i] = fused(run.at(i), run.at(i + 1), false);
+            run.remove(i + 1);
+        }
+    }
+    for (int i = 0; i + 1 < run.size(); ++i) {
+        if (isOneOf(run.at(i), lists.leads) && isWord(run.at(i + 1))) {
+            run[i] = fused(run.at(i), run.at(i + 1), true);
+            run.remove(i + 1);
+        }
+    }
 }
 
 struct Runs
@@ -492,6 +586,7 @@ struct Runs
 // over many titles of few words takes long, so it asks at each run and each pair.
 std::optional<Joins> joinOnce(Runs &all, const JoinRule &rule, const Cancelled &cancelled)
 {
+    const int needed = rule.togetherIn(int(all.titleKeys.size()));
     QHash<WordPair, QVector<int>> together;
     QHash<QString, QVector<int>> holding;
     for (int r = 0; r < all.runs.size(); ++r) {
@@ -549,11 +644,11 @@ std::optional<Joins> joinOnce(Runs &all, const JoinRule &rule, const Cancelled &
             return std::nullopt;
         }
         const int count = int(it.value().size());
-        if (count < rule.minTogether) {
-            continue;
-        }
         const QString &a = it.key().first;
         const QString &b = it.key().second;
+        if (count < (characterCount(a) == 1 && characterCount(b) == 1 ? rule.minTogether : needed)) {
+            continue;
+        }
         const double allowed = rule.maxApartShare * count;
         if ((characterCount(a) == 1 && apartAtMost(a, b, it.value(), allowed)) ||
             (characterCount(b) == 1 && apartAtMost(b, a, it.value(), allowed))) {
@@ -600,6 +695,9 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
         }
         joined.joins.append(*joins);
     }
+    for (QVector<Token> &run : all.runs) {
+        applyHeadsAndLeads(run, lists);
+    }
     joined.words.resize(pieces.size());
     for (int r = 0; r < all.runs.size(); ++r) {
         joined.words[all.titleOf.at(r)] += std::move(all.runs[r]);
@@ -610,7 +708,7 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
 // A word that holds others counts them too (耳机 in 蓝牙耳机): not numbers, not single characters.
 bool mayHoldOthers(const Token &word)
 {
-    return word.kind == Kind::Word && word.key.size() >= 3;
+    return (word.kind == Kind::Word || word.sellers) && word.key.size() >= 3;
 }
 
 struct Row
@@ -618,7 +716,51 @@ struct Row
     Root root;
     QString key;
 };
+
+// split, with the seller's words cut out whole first, longest first where they overlap: they
+// outweigh the dictionary.
+Splitter keepingWhole(const Splitter &split, const QStringList &words)
+{
+    if (words.isEmpty()) {
+        return split;
+    }
+    QStringList keys;
+    for (const QString &word : words) {
+        if (!foldedForLookup(word.trimmed()).isEmpty()) {
+            keys.append(foldedForLookup(word.trimmed()));
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return [split, keys](const QString &text) {
+        const QString folded = foldedForLookup(text);
+        QStringList pieces;
+        qsizetype from = 0;
+        for (qsizetype at = 0; at < folded.size();) {
+            const auto word = std::find_if(keys.cbegin(), keys.cend(), [&](const QString &key) {
+                return QStringView(folded).mid(at).startsWith(key);
+            });
+            if (word == keys.cend()) {
+                ++at;
+                continue;
+            }
+            if (at > from) {
+                pieces += split(text.mid(from, at - from));
+            }
+            pieces.append(text.mid(at, word->size()));
+            at = from = at + word->size();
+        }
+        if (from < text.size()) {
+            pieces += split(text.mid(from));
+        }
+        return pieces;
+    };
+}
 } // namespace
+
+int JoinRule::togetherIn(int titleCount) const
+{
+    return std::max(minTogether, int(std::ceil(minTogetherShare * titleCount)));
+}
 
 QString wordKey(const QString &text)
 {
@@ -676,9 +818,10 @@ RootTable buildRootTable(const QStringList &titles, const Splitter &split, const
     return *buildRootTable(titles, split, rules, rule, [] { return false; });
 }
 
-std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitter &split, const WordRules &rules,
+std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitter &splitter, const WordRules &rules,
                                         const JoinRule &rule, const Cancelled &cancelled)
 {
+    const Splitter split = keepingWhole(splitter, rules.sellerWords);
     QVector<QStringList> pieces;
     QStringList titleKeys;
     pieces.reserve(titles.size());
@@ -701,8 +844,13 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
             return std::nullopt;
         }
         for (const Token &word : title) {
-            if (word.kind == Kind::Word) {
+            if (word.kind == Kind::Word || word.sellers) {
                 standing.insert(word.key);
+            }
+            for (const Match &part : word.inner) {
+                if (part.length >= 2) {
+                    standing.insert(word.key.mid(part.at, part.length));
+                }
             }
         }
     }
@@ -741,7 +889,13 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
             const auto row = rowOf.constFind(key);
             if (row == rowOf.constEnd()) {
                 rowOf.insert(key, int(rows.size()));
-                rows.append({Root{text, 1, t + 1, forbidden || !lists.forbiddenIn(key).isEmpty(), {t}}, key});
+                rows.append({Root{text,
+                                  1,
+                                  t + 1,
+                                  forbidden || !lists.forbiddenIn(key).isEmpty(),
+                                  {t},
+                                  lists.sellers.contains(key)},
+                             key});
             } else {
                 ++rows[*row].root.titles;
                 rows[*row].root.titleIndexes.append(t);
@@ -749,6 +903,9 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
         };
         for (const Token &word : joined->words.at(t)) {
             count(word.key, word.text, false);
+            for (const Match &part : word.inner) {
+                count(word.key.mid(part.at, part.length), word.text.mid(part.at, part.length), false);
+            }
             if (mayHoldOthers(word)) {
                 for (const Match &match : held(word.key)) {
                     count(word.key.mid(match.at, match.length), word.text.mid(match.at, match.length), false);
@@ -766,7 +923,9 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
     }
     for (const Row &row : std::as_const(rows)) {
         const bool lone = characterCount(row.key) == 1 && !lists.single.contains(row.key);
-        if (row.root.forbidden || !(lone || lists.quiet.contains(row.key))) {
+        // A red row stays whatever the seller says of its word: it is a warning.
+        if (row.root.forbidden ||
+            !(lone || lists.quiet.contains(row.key) || (lists.notRoots.contains(row.key) && !row.root.sellers))) {
             table.roots.append(row.root);
         }
     }
@@ -781,8 +940,9 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
 QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRules &rules)
 {
     const QStringList pieces = table.split ? table.split(text) : QStringList{text};
+    const Lists lists(rules);
     QVector<QVector<Token>> runs;
-    appendRuns(tokensOf(pieces, Lists(rules)), runs);
+    appendRuns(tokensOf(pieces, lists), runs);
     QStringList rows;
     for (const Root &root : table.roots) {
         rows.append(wordKey(root.word));
@@ -799,8 +959,12 @@ QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRul
         for (const Joins &joins : table.joins) {
             applyJoins(run, joins);
         }
+        applyHeadsAndLeads(run, lists);
         for (const Token &word : std::as_const(run)) {
             add(word.key, word.text);
+            for (const Match &part : word.inner) {
+                add(word.key.mid(part.at, part.length), word.text.mid(part.at, part.length));
+            }
             if (!mayHoldOthers(word)) {
                 continue;
             }

@@ -18,6 +18,7 @@ struct Root
     int first = 0;             // 1-based place of the first title that contains it
     bool forbidden = false;    // is, or contains, a word the advertising law forbids or a medical claim
     QVector<int> titleIndexes; // 0-based places of the titles counted in titles, in order
+    bool sellers = false;      // one of the seller's own words
 };
 
 using Splitter = std::function<QStringList(const QString &text)>;
@@ -53,19 +54,29 @@ struct WordRules
     QStringList forbidden;    // words the advertising law forbids; Chinese numbers also as digits
     QStringList claims;       // medical claims, marked as forbidden words are
     QStringList allowed;      // innocent words holding a forbidden word's text (万能胶)
+    QStringList heads;        // one-character heads and suffixes that make a word with the one before (老板+椅)
+    QStringList leads;        // one-character leads that make a word with the one after (不+脱色)
+    QStringList sellerWords;  // the seller's own: split whole wherever they stand, never joined
+    QStringList notRoots;     // words the seller says are no roots: no rows
 };
 
 /// When two neighbouring pieces become one word: at least one is a single character, they stand
-/// together in at least minTogether titles, and the single-character side stands without the
-/// other in at most maxApartShare of that many of the titles whose text holds the other. Where
-/// two joins overlap, the one seen together in more titles is made, then the shorter, then the
-/// one whose words stand apart less.
+/// together in enough titles (togetherIn), and the single-character side stands without the other
+/// in at most maxApartShare of that many of the titles whose text holds the other. Two characters
+/// that are no word of their own each join in at least minTogether titles whatever the list's
+/// size: a word the dictionary lacks (褙子) is seldom in many. Where two joins overlap, the one
+/// seen together in more titles is made, then the shorter, then the one whose words stand apart less.
 struct JoinRule
 {
-    int minTogether = 3;
+    int minTogether = 2;
+    // Of a list's titles: a pair seen in 2 of 10 titles is a word, in 2 of 480 a chance.
+    double minTogetherShare = 0.02;
     double maxApartShare = 0.2;
     // Joined words grow no longer than this many characters.
     int maxLength = 6;
+
+    /// The titles a pair must stand together in, of a list of titleCount titles.
+    int togetherIn(int titleCount) const;
 };
 
 // Whether a build is to stop; asked between titles and between joining passes.

@@ -52,6 +52,10 @@ const WordRules &wordRules()
                                  productWords(),
                                  forbiddenWords(),
                                  wordListResource(QStringLiteral("claims.txt")),
-                                 wordListResource(QStringLiteral("allowed.txt"))};
+                                 wordListResource(QStringLiteral("allowed.txt")),
+                                 wordListResource(QStringLiteral("heads.txt")),
+                                 wordListResource(QStringLiteral("leads.txt")),
+                                 {},
+                                 {}};
     return rules;
 }

@@ -296,18 +296,45 @@ void WordSplitter::cutRun(QStringView folded, qsizetype from, qsizetype to, QVec
         next[at - from] = bestEnd;
     }
 
-    // Single Chinese characters in a row that make no word together are cut again by the model.
-    qsizetype singlesFrom = from;
-    const auto flushSingles = [&](qsizetype until) {
-        const qsizetype count = until - singlesFrom;
+    // Single Chinese characters in a row that make no word together are cut again by the model,
+    // which never glues a known word to its neighbours (好养 of 好养易活, 手洗 of 免手洗) nor 男 or 女.
+    const auto cutByModel = [&](qsizetype start, qsizetype until) {
+        const qsizetype count = until - start;
         double unused;
-        if (count > 1 && m_model.loaded && !logProbability(folded.mid(singlesFrom, count), &unused)) {
-            cutUnknown(folded, singlesFrom, until, ends);
+        if (count > 1 && m_model.loaded && !logProbability(folded.mid(start, count), &unused)) {
+            cutUnknown(folded, start, until, ends);
         } else {
-            for (qsizetype at = singlesFrom + 1; at <= until; ++at) {
+            for (qsizetype at = start + 1; at <= until; ++at) {
                 ends->append(at);
             }
         }
+    };
+    qsizetype singlesFrom = from;
+    const auto flushSingles = [&](qsizetype until) {
+        qsizetype start = singlesFrom;
+        for (qsizetype at = singlesFrom; at < until;) {
+            qsizetype known = 0;
+            const char16_t c = folded.at(at).unicode();
+            if (c == u'男' || c == u'女') {
+                known = 1;
+            } else {
+                const qsizetype longest = std::min<qsizetype>(until - at, m_longest.value(c));
+                double unused;
+                for (qsizetype length = longest; length >= 2 && known == 0; --length) {
+                    if (logProbability(folded.mid(at, length), &unused)) {
+                        known = length;
+                    }
+                }
+            }
+            if (known == 0) {
+                ++at;
+                continue;
+            }
+            cutByModel(start, at);
+            ends->append(at + known);
+            at = start = at + known;
+        }
+        cutByModel(start, until);
     };
     for (qsizetype at = from; at < to;) {
         const qsizetype end = next[at - from];
