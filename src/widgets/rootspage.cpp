@@ -175,15 +175,17 @@ void RootsPage::requestBuild()
     }
     m_buildWanted = false;
     QStringList titles = titleLines(m_titles->lines());
-    // One build for one state of the list: an edit undone before its update came needs none.
-    if (m_tableBuilt && titles == m_tableTitles) {
+    // One build for one state of the list and the seller's words: an edit undone before its
+    // update came needs none.
+    if (m_tableBuilt && titles == m_tableTitles && m_sellerWords == m_tableSellerWords) {
         return;
     }
     m_buildInFlight = ++m_buildCounter;
     m_buildTitles = std::move(titles);
+    m_buildSellerWords = m_sellerWords;
     QMetaObject::invokeMethod(
         m_worker,
-        [worker = m_worker, id = m_buildInFlight, titles = m_buildTitles, words = m_sellerWords] {
+        [worker = m_worker, id = m_buildInFlight, titles = m_buildTitles, words = m_buildSellerWords] {
             worker->build(id, titles, words);
         },
         Qt::QueuedConnection);
@@ -197,6 +199,7 @@ void RootsPage::handleBuilt(quint64 id, const RootTable &table)
     m_buildInFlight = 0;
     m_tableBuilt = true;
     m_tableTitles = m_buildTitles;
+    m_tableSellerWords = m_buildSellerWords;
     m_model->setTable(table);
     updateSales();
     updateTitleCheck();

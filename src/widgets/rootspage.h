@@ -96,6 +96,8 @@ private:
     quint64 m_buildInFlight = 0;
     bool m_buildWanted = false;
     bool m_tableBuilt = false;
+    SellerWords m_buildSellerWords;
+    SellerWords m_tableSellerWords;
 
     QThread m_thread;
     // Lives on m_thread; deleted once that thread has ended.

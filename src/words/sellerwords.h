@@ -11,6 +11,8 @@ struct SellerWords
     QStringList notRoots;
 
     bool isEmpty() const { return own.isEmpty() && notRoots.isEmpty(); }
+    bool operator==(const SellerWords &other) const { return own == other.own && notRoots == other.notRoots; }
+    bool operator!=(const SellerWords &other) const { return !(*this == other); }
     /// Adds word to own (and takes it out of notRoots); false when it is blank or already there.
     bool addOwn(const QString &word);
     /// Adds word to notRoots (and takes it out of own); false when it is blank or already there.
