@@ -131,9 +131,9 @@ void TestArguments::saysWhyItCannotStart()
 
 void TestArguments::startsQuietly()
 {
-    // Asked to log, the engine reports its graphics set-up when the window's hidden page is made;
-    // unasked, the same time and twice more passes without it.
-    const auto run = [](const QStringList &environment, qint64 untilMs, QString *output) {
+    // Asked to log, the engine tells of its start as soon as the window's hidden page is made;
+    // unasked, three times as long passes without a line.
+    const auto run = [](const QStringList &environment, qint64 untilMs, bool untilOutput, QString *output) {
         QProcess program;
         program.setProcessEnvironment(environmentWith(environment));
         program.start(QStringLiteral(KORVELA_PROGRAM), {});
@@ -143,7 +143,7 @@ void TestArguments::startsQuietly()
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < untilMs && program.state() == QProcess::Running &&
-               !output->contains(u"Init Parameters")) {
+               !(untilOutput && !output->isEmpty())) {
             program.waitForReadyRead(100);
             *output += QString::fromLocal8Bit(program.readAllStandardError());
         }
@@ -154,11 +154,11 @@ void TestArguments::startsQuietly()
         return took;
     };
     QString logged;
-    const qint64 reportMs = run({QStringLiteral("KORVELA_LOG=1")}, 60000, &logged);
-    QVERIFY2(reportMs >= 0 && logged.contains(u"qt.webenginecontext"), qPrintable(logged));
+    const qint64 firstLineMs = run({QStringLiteral("KORVELA_LOG=1")}, 60000, true, &logged);
+    QVERIFY2(firstLineMs >= 0 && !logged.isEmpty(), qPrintable(logged));
     QString quiet;
-    QVERIFY2(run({}, std::max<qint64>(3 * reportMs, 2000), &quiet) >= 0, qPrintable(quiet));
-    QVERIFY2(!quiet.contains(u"qt.webenginecontext") && !quiet.contains(u"ERROR:"), qPrintable(quiet));
+    QVERIFY2(run({}, std::max<qint64>(3 * firstLineMs, 3000), false, &quiet) >= 0, qPrintable(quiet));
+    QVERIFY2(quiet.trimmed().isEmpty(), qPrintable(quiet));
 }
 
 QTEST_GUILESS_MAIN(TestArguments)

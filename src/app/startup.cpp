@@ -76,9 +76,14 @@ void quietLogging()
     if (!qEnvironmentVariableIsEmpty("KORVELA_LOG")) {
         return;
     }
-    // The engine's report of its graphics set-up at every start, and the program's own categories:
-    // nothing a seller can act on.
-    QLoggingCategory::setFilterRules(QStringLiteral("korvela.*=false\nqt.webenginecontext=false"));
+    // The engine's report of its graphics set-up at every start (a category of its own in Qt 6.4,
+    // uncategorised warnings in 6.8), and the program's own categories: nothing a seller can act
+    // on. Critical messages still come.
+    QLoggingCategory::setFilterRules(QStringLiteral("korvela.*=false\n"
+                                                    "qt.webenginecontext=false\n"
+                                                    "default.debug=false\n"
+                                                    "default.info=false\n"
+                                                    "default.warning=false"));
     // Chromium's own log lines (a graphics context it retries, say) go to stderr unless told.
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--log-level")) {
