@@ -1,12 +1,14 @@
 #pragma once
 
 #include "exportsheets.h"
+#include "item.h"
 #include "roottable.h"
 
 #include <QHash>
 #include <QThread>
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,7 +21,8 @@ class TableCopier;
 class TitleMemo;
 
 // The page "标题词根": the root words of the title list's lines in a table, what the seller copies
-// of it, and a check of the seller's own title. The table follows the list, whoever changes it,
+// of it, and a check of the seller's own title. With "含广告宝贝" ticked, the titles of the ads' items
+// that no line holds count too, and their sales with them. The table follows the list, whoever changes it,
 // at most every UpdateMs; it is built on a thread of its own, so the window answers meanwhile.
 class RootsPage final : public QWidget
 {
@@ -39,6 +42,8 @@ public:
     // The summed sales of the items listed under each title (case-folded); empty when none has any.
     // The column 销量 and the summary show them.
     void setTitleSales(const QHash<QString, qint64> &salesByTitle);
+    // The items met only through ads, whose titles and sales count while "含广告宝贝" is ticked.
+    void setAdItems(const Items &ads);
     // The table's rows in the view's order, for a file.
     QVector<ExportRoot> exportRows() const;
 
@@ -58,6 +63,8 @@ private:
     void updateSales();
     void updateTitleCheck();
     void updateExportButton();
+    QStringList buildTitles() const;
+    qint64 salesOfTitle(const QString &key) const;
 
     TitleMemo *m_titles;
     const QString m_dictionaryDir;
@@ -66,6 +73,7 @@ private:
     QTableView *m_view = nullptr;
     QPushButton *m_copyAll = nullptr;
     QPushButton *m_export = nullptr;
+    QCheckBox *m_withAds = nullptr;
     QLineEdit *m_myTitle = nullptr;
     QLabel *m_check = nullptr;
     RootTableModel *m_model = nullptr;
@@ -77,6 +85,9 @@ private:
     QStringList m_buildTitles;
     QStringList m_tableTitles;
     QHash<QString, qint64> m_titleSales;
+    // The ads' titles, each once, and their sales by the title case-folded.
+    QStringList m_adTitles;
+    QHash<QString, qint64> m_adSales;
     qint64 m_salesTotal = 0;
 
     enum class Dictionary { NotLoaded, Loading, Loaded, Missing };
