@@ -1,6 +1,7 @@
 #include "cardtext.h"
 
 #include <QVarLengthArray>
+#include <QtNumeric>
 
 #include <array>
 
@@ -13,6 +14,8 @@ const QString CountUnits = QStringLiteral("件笔单");
 // Words before the price that make it the price after a coupon or a subsidy; longest first.
 const QString AfterCouponWords[] = {QStringLiteral("券后价"), QStringLiteral("券后"), QStringLiteral("补贴后"),
                                     QStringLiteral("到手价")};
+// Their first characters: a line that begins with none of them and no currency sign is no price.
+const QString AfterCouponStarts = QStringLiteral("券补到");
 
 // Where a card says its item is.
 struct Place
@@ -26,46 +29,46 @@ struct Place
     Kind kind;
 };
 const std::array<Place, 80> Places{{
-    {QStringLiteral("北京"), Place::WholeCity},   {QStringLiteral("天津"), Place::WholeCity},
-    {QStringLiteral("上海"), Place::WholeCity},   {QStringLiteral("重庆"), Place::WholeCity},
-    {QStringLiteral("香港"), Place::WholeCity},   {QStringLiteral("澳门"), Place::WholeCity},
-    {QStringLiteral("河北"), Place::Province},    {QStringLiteral("山西"), Place::Province},
-    {QStringLiteral("辽宁"), Place::Province},    {QStringLiteral("吉林"), Place::Province},
-    {QStringLiteral("黑龙江"), Place::Province},  {QStringLiteral("江苏"), Place::Province},
-    {QStringLiteral("浙江"), Place::Province},    {QStringLiteral("安徽"), Place::Province},
-    {QStringLiteral("福建"), Place::Province},    {QStringLiteral("江西"), Place::Province},
-    {QStringLiteral("山东"), Place::Province},    {QStringLiteral("河南"), Place::Province},
-    {QStringLiteral("湖北"), Place::Province},    {QStringLiteral("湖南"), Place::Province},
-    {QStringLiteral("广东"), Place::Province},    {QStringLiteral("海南"), Place::Province},
-    {QStringLiteral("四川"), Place::Province},    {QStringLiteral("贵州"), Place::Province},
-    {QStringLiteral("云南"), Place::Province},    {QStringLiteral("陕西"), Place::Province},
-    {QStringLiteral("甘肃"), Place::Province},    {QStringLiteral("青海"), Place::Province},
-    {QStringLiteral("台湾"), Place::Province},    {QStringLiteral("内蒙古"), Place::Province},
-    {QStringLiteral("广西"), Place::Province},    {QStringLiteral("西藏"), Place::Province},
-    {QStringLiteral("宁夏"), Place::Province},    {QStringLiteral("新疆"), Place::Province},
-    {QStringLiteral("海外"), Place::Abroad},      {QStringLiteral("中国香港"), Place::Abroad},
-    {QStringLiteral("中国澳门"), Place::Abroad},  {QStringLiteral("中国台湾"), Place::Abroad},
-    {QStringLiteral("美国"), Place::Abroad},      {QStringLiteral("英国"), Place::Abroad},
-    {QStringLiteral("法国"), Place::Abroad},      {QStringLiteral("德国"), Place::Abroad},
-    {QStringLiteral("意大利"), Place::Abroad},    {QStringLiteral("西班牙"), Place::Abroad},
-    {QStringLiteral("葡萄牙"), Place::Abroad},    {QStringLiteral("荷兰"), Place::Abroad},
-    {QStringLiteral("比利时"), Place::Abroad},    {QStringLiteral("瑞士"), Place::Abroad},
-    {QStringLiteral("瑞典"), Place::Abroad},      {QStringLiteral("丹麦"), Place::Abroad},
-    {QStringLiteral("挪威"), Place::Abroad},      {QStringLiteral("芬兰"), Place::Abroad},
-    {QStringLiteral("奥地利"), Place::Abroad},    {QStringLiteral("爱尔兰"), Place::Abroad},
-    {QStringLiteral("希腊"), Place::Abroad},      {QStringLiteral("波兰"), Place::Abroad},
-    {QStringLiteral("捷克"), Place::Abroad},      {QStringLiteral("俄罗斯"), Place::Abroad},
-    {QStringLiteral("日本"), Place::Abroad},      {QStringLiteral("韩国"), Place::Abroad},
-    {QStringLiteral("泰国"), Place::Abroad},      {QStringLiteral("越南"), Place::Abroad},
-    {QStringLiteral("新加坡"), Place::Abroad},    {QStringLiteral("马来西亚"), Place::Abroad},
+    {QStringLiteral("北京"), Place::WholeCity},    {QStringLiteral("天津"), Place::WholeCity},
+    {QStringLiteral("上海"), Place::WholeCity},    {QStringLiteral("重庆"), Place::WholeCity},
+    {QStringLiteral("香港"), Place::WholeCity},    {QStringLiteral("澳门"), Place::WholeCity},
+    {QStringLiteral("河北"), Place::Province},     {QStringLiteral("山西"), Place::Province},
+    {QStringLiteral("辽宁"), Place::Province},     {QStringLiteral("吉林"), Place::Province},
+    {QStringLiteral("黑龙江"), Place::Province},   {QStringLiteral("江苏"), Place::Province},
+    {QStringLiteral("浙江"), Place::Province},     {QStringLiteral("安徽"), Place::Province},
+    {QStringLiteral("福建"), Place::Province},     {QStringLiteral("江西"), Place::Province},
+    {QStringLiteral("山东"), Place::Province},     {QStringLiteral("河南"), Place::Province},
+    {QStringLiteral("湖北"), Place::Province},     {QStringLiteral("湖南"), Place::Province},
+    {QStringLiteral("广东"), Place::Province},     {QStringLiteral("海南"), Place::Province},
+    {QStringLiteral("四川"), Place::Province},     {QStringLiteral("贵州"), Place::Province},
+    {QStringLiteral("云南"), Place::Province},     {QStringLiteral("陕西"), Place::Province},
+    {QStringLiteral("甘肃"), Place::Province},     {QStringLiteral("青海"), Place::Province},
+    {QStringLiteral("台湾"), Place::Province},     {QStringLiteral("内蒙古"), Place::Province},
+    {QStringLiteral("广西"), Place::Province},     {QStringLiteral("西藏"), Place::Province},
+    {QStringLiteral("宁夏"), Place::Province},     {QStringLiteral("新疆"), Place::Province},
+    {QStringLiteral("海外"), Place::Abroad},       {QStringLiteral("中国香港"), Place::Abroad},
+    {QStringLiteral("中国澳门"), Place::Abroad},   {QStringLiteral("中国台湾"), Place::Abroad},
+    {QStringLiteral("美国"), Place::Abroad},       {QStringLiteral("英国"), Place::Abroad},
+    {QStringLiteral("法国"), Place::Abroad},       {QStringLiteral("德国"), Place::Abroad},
+    {QStringLiteral("意大利"), Place::Abroad},     {QStringLiteral("西班牙"), Place::Abroad},
+    {QStringLiteral("葡萄牙"), Place::Abroad},     {QStringLiteral("荷兰"), Place::Abroad},
+    {QStringLiteral("比利时"), Place::Abroad},     {QStringLiteral("瑞士"), Place::Abroad},
+    {QStringLiteral("瑞典"), Place::Abroad},       {QStringLiteral("丹麦"), Place::Abroad},
+    {QStringLiteral("挪威"), Place::Abroad},       {QStringLiteral("芬兰"), Place::Abroad},
+    {QStringLiteral("奥地利"), Place::Abroad},     {QStringLiteral("爱尔兰"), Place::Abroad},
+    {QStringLiteral("希腊"), Place::Abroad},       {QStringLiteral("波兰"), Place::Abroad},
+    {QStringLiteral("捷克"), Place::Abroad},       {QStringLiteral("俄罗斯"), Place::Abroad},
+    {QStringLiteral("日本"), Place::Abroad},       {QStringLiteral("韩国"), Place::Abroad},
+    {QStringLiteral("泰国"), Place::Abroad},       {QStringLiteral("越南"), Place::Abroad},
+    {QStringLiteral("新加坡"), Place::Abroad},     {QStringLiteral("马来西亚"), Place::Abroad},
     {QStringLiteral("印度尼西亚"), Place::Abroad}, {QStringLiteral("印度"), Place::Abroad},
-    {QStringLiteral("菲律宾"), Place::Abroad},    {QStringLiteral("斯里兰卡"), Place::Abroad},
-    {QStringLiteral("以色列"), Place::Abroad},    {QStringLiteral("土耳其"), Place::Abroad},
-    {QStringLiteral("阿联酋"), Place::Abroad},    {QStringLiteral("澳大利亚"), Place::Abroad},
-    {QStringLiteral("新西兰"), Place::Abroad},    {QStringLiteral("加拿大"), Place::Abroad},
-    {QStringLiteral("墨西哥"), Place::Abroad},    {QStringLiteral("巴西"), Place::Abroad},
-    {QStringLiteral("智利"), Place::Abroad},      {QStringLiteral("阿根廷"), Place::Abroad},
-    {QStringLiteral("南非"), Place::Abroad},      {QStringLiteral("蒙古"), Place::Abroad},
+    {QStringLiteral("菲律宾"), Place::Abroad},     {QStringLiteral("斯里兰卡"), Place::Abroad},
+    {QStringLiteral("以色列"), Place::Abroad},     {QStringLiteral("土耳其"), Place::Abroad},
+    {QStringLiteral("阿联酋"), Place::Abroad},     {QStringLiteral("澳大利亚"), Place::Abroad},
+    {QStringLiteral("新西兰"), Place::Abroad},     {QStringLiteral("加拿大"), Place::Abroad},
+    {QStringLiteral("墨西哥"), Place::Abroad},     {QStringLiteral("巴西"), Place::Abroad},
+    {QStringLiteral("智利"), Place::Abroad},       {QStringLiteral("阿根廷"), Place::Abroad},
+    {QStringLiteral("南非"), Place::Abroad},       {QStringLiteral("蒙古"), Place::Abroad},
 }};
 // A place line is short: a province, a blank and a city at most.
 constexpr int MaxPlaceLength = 12;
@@ -163,7 +166,13 @@ std::optional<double> numberOf(QStringView text)
         return std::nullopt;
     }
     digits.append('\0');
-    return QByteArrayView(digits.constData()).toDouble();
+    bool ok = false;
+    const double number = QByteArrayView(digits.constData()).toDouble(&ok);
+    // Too many digits for a double is no number either.
+    if (!ok || !qIsFinite(number)) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 // A whole count as a card writes it: "5000+", "1.5万+", "16199"; none above MaxCardSales.
@@ -198,8 +207,8 @@ std::optional<qint64> salesOf(QStringView line, qsizetype *textStart)
         }
         const qsizetype end = line.size() - ending.size();
         qsizetype start = end;
-        while (start > 0 && (line.at(start - 1).isSpace() || narrow(line.at(start - 1)) == u'+' ||
-                             line.at(start - 1) == u'万')) {
+        while (start > 0 &&
+               (line.at(start - 1).isSpace() || narrow(line.at(start - 1)) == u'+' || line.at(start - 1) == u'万')) {
             --start;
         }
         while (start > 0 && isNumberChar(line.at(start - 1))) {
@@ -212,7 +221,14 @@ std::optional<qint64> salesOf(QStringView line, qsizetype *textStart)
         return count;
     }
     for (const QString &beginning : SalesBeginnings) {
-        const qsizetype at = line.indexOf(beginning);
+        // A plain scan, cheaper than a search for a word: every line of every card comes here.
+        qsizetype at = -1;
+        for (qsizetype i = 1; i < line.size(); ++i) {
+            if (line.at(i) == beginning.back() && line.at(i - 1) == beginning.front()) {
+                at = i - 1;
+                break;
+            }
+        }
         if (at < 0) {
             continue;
         }
@@ -234,7 +250,8 @@ const Place *placeOf(QStringView line)
     // The longest name that begins the line: 印度尼西亚 before 印度.
     const Place *found = nullptr;
     for (const Place &place : Places) {
-        if (line.startsWith(place.name) && (!found || place.name.size() > found->name.size())) {
+        if (place.name.front() == line.front() && line.startsWith(place.name) &&
+            (!found || place.name.size() > found->name.size())) {
             found = &place;
         }
     }
@@ -244,7 +261,7 @@ const Place *placeOf(QStringView line)
 bool isBadge(QStringView line)
 {
     for (const QString &badge : BadgeLines) {
-        if (line == badge) {
+        if (line.size() == badge.size() && line == badge) {
             return true;
         }
     }
@@ -327,6 +344,9 @@ std::optional<PriceWords> priceWordsAt(const Lines &lines, qsizetype i)
 {
     PriceWords words;
     QStringView line = lines.at(i);
+    if (!isCurrencySign(line.front()) && !AfterCouponStarts.contains(line.front())) {
+        return std::nullopt;
+    }
     for (const QString &coupon : AfterCouponWords) {
         if (line.startsWith(coupon)) {
             words.afterCoupon = true;
@@ -376,8 +396,9 @@ std::optional<PriceWords> priceWordsAt(const Lines &lines, qsizetype i)
         }
         const qsizetype highLength = numberLength(high);
         if (highLength > 0) {
-            words.text += range.first(range.size() - high.size() + highLength);
-            after = high.mid(highLength);
+            const QStringView behind = high.mid(highLength);
+            words.text += after.first(behind.data() - after.data());
+            after = behind;
         }
     }
     // "¥59起": from 59.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QMetaType>
-#include <QtNumeric>
 #include <QString>
 #include <QVector>
+#include <QtNumeric>
 
 #include <limits>
 #include <optional>
@@ -32,8 +32,8 @@ struct Item
     friend bool operator==(const Item &a, const Item &b)
     {
         return a.page == b.page && a.place == b.place && a.title == b.title && a.price == b.price &&
-               a.priceText == b.priceText && a.sales == b.sales && a.salesText == b.salesText &&
-               a.region == b.region && a.shop == b.shop && a.id == b.id && a.address == b.address && a.ad == b.ad;
+               a.priceText == b.priceText && a.sales == b.sales && a.salesText == b.salesText && a.region == b.region &&
+               a.shop == b.shop && a.id == b.id && a.address == b.address && a.ad == b.ad;
     }
     friend bool operator!=(const Item &a, const Item &b) { return !(a == b); }
 };

@@ -104,7 +104,7 @@ Items itemsOfLinks(const QVector<LinkRecord> &links)
         item.region = figures.region;
         item.shop = figures.shop;
         byKey.insert(current, found.size());
-        found.append({item});
+        found.append({std::move(item)});
     }
     Items items;
     items.reserve(found.size());
@@ -118,7 +118,7 @@ Items itemsOfLinks(const QVector<LinkRecord> &links)
         if (shop != shops.cend()) {
             entry.item.shop = *shop;
         }
-        items.append(entry.item);
+        items.append(std::move(entry.item));
     }
     return items;
 }

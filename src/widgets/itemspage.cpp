@@ -59,12 +59,13 @@ void ItemsPage::createWidgets()
     for (const int column : {ItemTableModel::PageColumn, ItemTableModel::PlaceColumn}) {
         header->resizeSection(column, 30);
     }
-    header->resizeSection(ItemTableModel::TitleColumn, 200);
+    // Narrower than the title's text, so 广告 stays in sight beside the shop.
+    header->resizeSection(ItemTableModel::TitleColumn, 170);
     header->resizeSection(ItemTableModel::PriceColumn, 60);
     header->resizeSection(ItemTableModel::SalesColumn, 60);
     header->resizeSection(ItemTableModel::RegionColumn, 70);
     header->resizeSection(ItemTableModel::ShopColumn, 100);
-    header->resizeSection(ItemTableModel::AdColumn, 40);
+    header->resizeSection(ItemTableModel::AdColumn, 36);
     m_copier = new TableCopier(m_view, ItemTableModel::AddressColumn);
     layout->addWidget(m_view, 1);
 
