@@ -1,6 +1,8 @@
 // Card-text benchmark: prints figures, judges nothing. Qt Core only.
 //   card_parse_10k_ms          the items of 10,000 card links (title, id and the card's figures), as
 //                              one read of a 10,000-card page costs the search
+//   card_parse_10k_today_ms    the same cards as today's page draws them: each with its shop's own
+//                              link after it, one in six an ad's link with the item's id
 //   card_parse_share_of_harvest  that against harvest_10k_ms, when given: card_bench HARVEST_10K_MS
 #include "cardtext.h"
 #include "titlerules.h"
@@ -49,13 +51,30 @@ QVector<LinkRecord> sampleLinks(int count)
     }
     return links;
 }
+
+QVector<LinkRecord> todaysLinks(const QVector<LinkRecord> &cards)
+{
+    QVector<LinkRecord> links;
+    links.reserve(cards.size() * 2);
+    for (int i = 0; i < cards.size(); ++i) {
+        LinkRecord card = cards.at(i);
+        if (i % 6 == 0) {
+            card.href = QStringLiteral("https://click.simba.taobao.com/cc_im?p=a1b2c3&s=1&k=525&id=%1").arg(600000 + i);
+        }
+        links.append(card);
+        links.append({QStringLiteral("https://store.taobao.com/shop/view_shop.htm?user_number_id=%1").arg(i),
+                      QStringLiteral("枸杞旗舰店%1").arg(i)});
+    }
+    return links;
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QVector<LinkRecord> links = sampleLinks(Cards);
-    QList<double> items, titles;
+    const QVector<LinkRecord> today = todaysLinks(links);
+    QList<double> items, todayItems, titles;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -64,11 +83,18 @@ int main(int argc, char *argv[])
         timer.restart();
         const QStringList listed = titlesOfLinks(links);
         titles.append(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        const Items todays = itemsOfLinks(today);
+        todayItems.append(double(timer.nsecsElapsed()) / 1e6);
         const auto withSales = std::count_if(parsed.cbegin(), parsed.cend(), [](const Item &i) { return i.sales; });
-        std::printf("run %d: card_parse_10k_ms %.1f titles_10k_ms %.1f (%d items, %d with sales, %d titles)\n", run + 1,
-                    items.last(), titles.last(), int(parsed.size()), int(withSales), int(listed.size()));
+        const auto ads = std::count_if(todays.cbegin(), todays.cend(), [](const Item &i) { return i.ad; });
+        std::printf("run %d: card_parse_10k_ms %.1f titles_10k_ms %.1f card_parse_10k_today_ms %.1f (%d items, %d "
+                    "with sales, %d titles; today %d items, %d ads)\n",
+                    run + 1, items.last(), titles.last(), todayItems.last(), int(parsed.size()), int(withSales),
+                    int(listed.size()), int(todays.size()), int(ads));
     }
-    std::printf("card_parse_10k_ms: %.1f\ntitles_10k_ms: %.1f\n", median(items), median(titles));
+    std::printf("card_parse_10k_ms: %.1f\ntitles_10k_ms: %.1f\ncard_parse_10k_today_ms: %.1f\n", median(items),
+                median(titles), median(todayItems));
     const QStringList args = app.arguments();
     if (args.size() > 1 && args.at(1).toDouble() > 0) {
         std::printf("card_parse_share_of_harvest: %.3f\n", median(items) / args.at(1).toDouble());

@@ -219,8 +219,10 @@ ItemFigures itemFigures()
     auto *memo = new TitleMemo(&host);
     auto *items = new ItemsPage(memo, &host);
     auto *roots = new RootsPage(memo, WordSplitter::defaultDictionaryDir(), &host);
-    QObject::connect(items, &ItemsPage::rowsShown, roots,
-                     [items, roots] { roots->setTitleSales(items->model().salesByTitle()); });
+    QObject::connect(items, &ItemsPage::rowsShown, roots, [items, roots] {
+        roots->setAdItems(items->model().adRows());
+        roots->setTitleSales(items->model().salesByTitle());
+    });
     host.show();
     // Loaded: an empty list's table is shown once.
     bool shown = false;

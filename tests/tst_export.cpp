@@ -46,9 +46,10 @@ QVector<ExportItem> sampleItems()
          QStringLiteral("https://item.taobao.com/item.htm?id=712345678901&spm=a b")},
         {1, 2, QStringLiteral("=HYPERLINK(\"http://x\") 枸杞"), std::nullopt, std::nullopt, QString(), QString(),
          QString(), QStringLiteral("712345678902"), QStringLiteral("//item.taobao.com/item.htm?id=712345678902")},
+        // Met only through an ad.
         {2, 1, QStringLiteral("枸杞 长链接"), 19.9, 800.0, QStringLiteral("800+人收货"), QString(), QString(),
          QStringLiteral("712345678903"),
-         QStringLiteral("https://item.taobao.com/item.htm?id=712345678903&x=") + QString(2100, u'a')},
+         QStringLiteral("https://item.taobao.com/item.htm?id=712345678903&x=") + QString(2100, u'a'), true},
     };
 }
 
@@ -185,7 +186,7 @@ void TestExport::workbookReadBack()
     }
 
     const QJsonObject items = sheetNamed(sheets, QStringLiteral("宝贝明细"));
-    QCOMPARE(items[QLatin1String("filter")].toString(), QStringLiteral("A1:J4"));
+    QCOMPARE(items[QLatin1String("filter")].toString(), QStringLiteral("A1:K4"));
     QCOMPARE(items[QLatin1String("rows")].toArray().size(), 4);
     QCOMPARE(cellAt(items, 0, 8)[QLatin1String("value")].toString(), QStringLiteral("宝贝ID"));
     const QJsonObject price = cellAt(items, 1, 3);
@@ -212,6 +213,10 @@ void TestExport::workbookReadBack()
     QVERIFY(cellAt(items, 3, 9)[QLatin1String("link")].isNull());
     QVERIFY(cellAt(items, 3, 9)[QLatin1String("value")].toString().endsWith(QString(2100, u'a')));
     QCOMPARE(cellAt(items, 3, 3)[QLatin1String("value")].toDouble(), 19.9);
+    // The ads' column: "广告" for an item met only through ads, empty for the others.
+    QCOMPARE(cellAt(items, 0, 10)[QLatin1String("value")].toString(), QStringLiteral("广告"));
+    QCOMPARE(cellAt(items, 3, 10)[QLatin1String("value")].toString(), QStringLiteral("广告"));
+    QCOMPARE(cellAt(items, 1, 10)[QLatin1String("value")].toString(), QString());
 
     const QJsonObject roots = sheetNamed(sheets, QStringLiteral("标题词根"));
     QCOMPARE(roots[QLatin1String("filter")].toString(), QStringLiteral("A1:G4"));

@@ -80,6 +80,7 @@ private slots:
     void workbookOfAThreePageSearch();
     void csvOfThePage();
     void csvOfTheItemsPage();
+    void adsInBothTypes();
     void copyTakenAtTheClick();
     void failureNamesThePath();
 
@@ -225,7 +226,7 @@ void TestExportPage::workbookOfAThreePageSearch()
     // Each item of the three pages, its price and sales numbers, its id text, its address a link.
     const QJsonObject items = sheetNamed(sheets, QStringLiteral("宝贝明细"));
     QCOMPARE(items[QLatin1String("rows")].toArray().size(), Pages * CardsPerPage + 1);
-    QCOMPARE(items[QLatin1String("filter")].toString(), QStringLiteral("A1:J%1").arg(Pages * CardsPerPage + 1));
+    QCOMPARE(items[QLatin1String("filter")].toString(), QStringLiteral("A1:K%1").arg(Pages * CardsPerPage + 1));
     const QList<ResultCard> cards = plainCards(Pages * CardsPerPage);
     for (int r = 1; r <= Pages * CardsPerPage; ++r) {
         const QString id = QString::number(FirstId + r);
@@ -306,11 +307,52 @@ void TestExportPage::csvOfTheItemsPage()
     save(dialog);
     const QStringList lines =
         QString::fromUtf8(fileBytes(dir.filePath(QStringLiteral("items.csv"))).mid(3)).split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.first(), QStringLiteral("页,位,标题,价格,销量,销量原文,地区,店铺,宝贝ID,链接"));
+    QCOMPARE(lines.first(), QStringLiteral("页,位,标题,价格,销量,销量原文,地区,店铺,宝贝ID,链接,广告"));
     QCOMPARE(lines.size(), Pages * CardsPerPage + 2);
     QCOMPARE(lines.at(1).section(u',', 0, 5),
              QStringLiteral("1,1,%1,39.90,3000,3000+人付款").arg(plainCards(1).first().title));
     QCOMPARE(lines.at(1).section(u',', 8, 8), QString::number(FirstId + 1));
+}
+
+void TestExportPage::adsInBothTypes()
+{
+    serveSearchSite(server(), nullptr, WallFixture::None, cardsWithAds());
+    window().search(QStringLiteral("枸杞子"));
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
+    KORVELA_WAIT(itemsPage()->model().rowCount() == 6);
+    QTemporaryDir dir;
+
+    ExportDialog *dialog = clickExport(itemsPage());
+    QVERIFY(dialog);
+    typeName(dialog, dir.filePath(QStringLiteral("items.xlsx")));
+    save(dialog);
+    const QJsonObject items =
+        sheetNamed(readXlsxBack(dir.filePath(QStringLiteral("items.xlsx"))), QStringLiteral("宝贝明细"));
+    QCOMPARE(items[QLatin1String("filter")].toString(), QStringLiteral("A1:K7"));
+    QCOMPARE(cellAt(items, 0, 10)[QLatin1String("value")].toString(), QStringLiteral("广告"));
+    // The ad's item, linked to its own page; the others unmarked.
+    QCOMPARE(cellAt(items, 1, 8)[QLatin1String("value")].toString(), QStringLiteral("910001"));
+    QCOMPARE(cellAt(items, 1, 9)[QLatin1String("link")].toString(),
+             QStringLiteral("https://item.taobao.com/item.htm?id=910001"));
+    QCOMPARE(cellAt(items, 1, 10)[QLatin1String("value")].toString(), QStringLiteral("广告"));
+    for (int r = 2; r <= 6; ++r) {
+        QCOMPARE(cellAt(items, r, 10)[QLatin1String("type")].toString(), QStringLiteral("NoneType"));
+    }
+
+    // The dialog goes once closed.
+    KORVELA_WAIT(!window().form->findChild<ExportDialog *>(QStringLiteral("exportFileDialog")));
+    dialog = clickExport(itemsPage());
+    QVERIFY(dialog);
+    chooseType(dialog, ExportDialog::CsvFilter);
+    typeName(dialog, dir.filePath(QStringLiteral("items.csv")));
+    save(dialog);
+    const QStringList lines =
+        QString::fromUtf8(fileBytes(dir.filePath(QStringLiteral("items.csv"))).mid(3)).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.first(), QStringLiteral("页,位,标题,价格,销量,销量原文,地区,店铺,宝贝ID,链接,广告"));
+    QCOMPARE(lines.at(1),
+             QStringLiteral("1,1,枸杞原浆 宁夏中宁鲜枸杞汁 30ml*10袋 礼盒装,59.00,10000,月销1万+,宁夏 中卫,杞乡人家,"
+                            "910001,https://item.taobao.com/item.htm?id=910001,广告"));
+    QVERIFY(lines.at(2).endsWith(u','));
 }
 
 void TestExportPage::copyTakenAtTheClick()

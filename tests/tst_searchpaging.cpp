@@ -9,13 +9,17 @@
 namespace {
 const QString SearchUrl = QStringLiteral("http://s.example.com/search?q=goji");
 
-// "a|b" -> item links titled "a …" and "b …"; "-" -> no item link.
+// "a|b" -> item links titled "a …" and "b …"; "*7" -> an ad's link to item 7; "-" -> no item link.
 QVector<LinkRecord> linksNamed(const QString &names)
 {
     QVector<LinkRecord> links;
     if (names != u"-") {
-        for (const QString &name : names.split(u'|')) {
-            links.append({QStringLiteral("https://item.example.com/item.htm?id=") + name,
+        for (QString name : names.split(u'|')) {
+            const bool ad = name.startsWith(u'*');
+            name.remove(u'*');
+            links.append({(ad ? QStringLiteral("https://click.simba.taobao.com/cc_im?p=x&id=")
+                              : QStringLiteral("https://item.example.com/item.htm?id=")) +
+                              name,
                           name + QStringLiteral(" goji berries, dried, 500 g")});
         }
     }
@@ -45,8 +49,8 @@ void TestSearchPaging::paging_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
-    // The items at the end, as "<page>.<place>:<id>": ids tell items apart, so "B" is another shop's
-    // item under b's title.
+    // The items at the end, as "<page>.<place>:<id>", "*" before an ad's: ids tell items apart, so
+    // "B" is another shop's item under b's title.
     QTest::addColumn<QString>("items");
     // Steps: query <pages> | page <names> (a page that loads and settles on these titles) | wall (a
     // page that stands on a login wall) | pass <names> (the wall passed to these titles) | fail (a
@@ -96,6 +100,16 @@ void TestSearchPaging::paging_data()
     QTest::newRow("the user's edit within a page: nothing listed after it")
         << list({"query 3", "partial a", "edit", "more a|b", "wait 5000"})
         << list({"0 open 1", "0 page 1/3", "0 titles a", "0 finished Done 1 1"}) << QStringLiteral("1.1:a");
+    QTest::newRow("an ad's item met as a result on a later page: the result's row, ads listing no title")
+        << list({"query 2", "page a|*7|*8", "wait 1000", "page 7|c", "wait 5000"})
+        << list({"0 open 1", "0 page 1/2", "0 titles a", "2500 open 2", "2500 page 2/2", "2500 titles a|7|c",
+                 "4000 finished Done 3 2"})
+        << QStringLiteral("1.1:a 1.3:*8 2.1:7 2.2:c");
+    QTest::newRow("a result's item met as an ad on a later page stays the result")
+        << list({"query 2", "page 7|a", "wait 1000", "page *7|c", "wait 5000"})
+        << list({"0 open 1", "0 page 1/2", "0 titles 7|a", "2500 open 2", "2500 page 2/2", "2500 titles 7|a|c",
+                 "4000 finished Done 3 2"})
+        << QStringLiteral("1.1:7 1.2:a 2.2:c");
     QTest::newRow("a new query during the pause starts over")
         << list({"query 3", "page a", "query 2", "page b", "wait 1000", "page c", "wait 5000"})
         << list({"0 open 1", "0 page 1/3", "0 titles a", "1500 open 1", "1500 page 1/2", "1500 titles b", "4000 open 2",
@@ -132,7 +146,10 @@ void TestSearchPaging::paging()
     connect(&paging, &SearchPaging::itemsChanged, this, [&](const Items &found) {
         itemsShown.clear();
         for (const Item &item : found) {
-            itemsShown.append(QStringLiteral("%1.%2:%3").arg(item.page).arg(item.place).arg(item.id));
+            itemsShown.append(QStringLiteral("%1.%2:%3%4")
+                                  .arg(item.page)
+                                  .arg(item.place)
+                                  .arg(item.ad ? QStringLiteral("*") : QString(), item.id));
         }
     });
     connect(&paging, &SearchPaging::finished, this, [&](SearchSession::Finish how, int count, int pagesRead) {

@@ -1,11 +1,21 @@
 // Today's search page through the real engine: results drawn by script after the load, each a
 // card link; pages that never draw any; and pages that try to force harvests.
+#include "exportsheets.h"
+#include "itemspage.h"
+#include "itemtablemodel.h"
+#include "rootspage.h"
+#include "roottablemodel.h"
 #include "testsupport.h"
 #include "titlerules.h"
 #include "todaypages.h"
 
+#include <QCheckBox>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMimeData>
 #include <QSignalSpy>
+#include <QTableView>
 
 class TestTodayPage : public SearchTestCase
 {
@@ -13,6 +23,7 @@ class TestTodayPage : public SearchTestCase
 
 private slots:
     void cardsDrawnAfterTheLoad();
+    void adsAndShopLinks();
     void pageWithoutResultsFinishesOnceSettled();
     void laterDrawingIsFollowed();
     void sameDocumentNavigationsKeepTheSearch_data();
@@ -53,6 +64,108 @@ void TestTodayPage::cardsDrawnAfterTheLoad()
         }
     }
     QVERIFY2(drawn.endsWith("state=complete"), drawn.constData());
+}
+
+void TestTodayPage::adsAndShopLinks()
+{
+    const QList<ResultCard> cards = cardsWithAds();
+    serveSearchSite(server(), nullptr, WallFixture::None, cards);
+    window().search(QStringLiteral("枸杞子"));
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText());
+    // The list keeps its rule: results' titles alone, each once.
+    const QStringList titles = titlesOf(cards);
+    QCOMPARE(titles.size(), 5);
+    QCOMPARE(window().memo->lines(), titles);
+
+    // Every ordinary and every ad card a row, each item once: the item paid for and among the
+    // results too is the result's row, at its card's place.
+    auto *items = widgetNamed<ItemsPage>(window().form, "itemsPage");
+    KORVELA_WAIT_COMPARE(items->model().rowCount(), 6);
+    auto *view = widgetNamed<QTableView>(items, "itemsTableView");
+    const QAbstractItemModel *shown = view->model();
+    const auto row = [shown](int r) { return rowText(shown, r); };
+    const QString item = QStringLiteral("http://item.taobao.com/item.htm?id=");
+    const QStringList expected{
+        QStringLiteral("1|1|枸杞原浆 宁夏中宁鲜枸杞汁 30ml*10袋 礼盒装|59.00|10000|宁夏 中卫|杞乡人家|广告|"
+                       "https://item.taobao.com/item.htm?id=910001"),
+        QStringLiteral("1|2|美国进口 蔓越莓干 500g 无添加 烘焙零食 果干|99.00|1000|美国|ZAKKA零食研究所||") + item +
+            QStringLiteral("910003"),
+        QStringLiteral("1|3|宁夏特级枸杞子 头茬免洗 500g 大颗粒 正品|129.00|15000|宁夏 银川|中宁枸杞旗舰店||"
+                       "https://detail.tmall.com/item.htm?id=910002&skuId=910009"),
+        QStringLiteral("1|4|日本进口 北海道黑豆茶 20包 袋泡茶 正品直邮|59.00|2000|日本|天猫超市||"
+                       "https://detail.tmall.hk/hk/item.htm?id=910004"),
+        QStringLiteral("1|5|宁夏枸杞 小铺自产 头茬 250g 免洗 包邮||300|中国台湾|枸杞小铺||") + item +
+            QStringLiteral("910005"),
+        QStringLiteral("1|6|韩国进口 海苔 即食 儿童零食 10包 原味|59.00|1000|韩国|首尔小铺||") + item +
+            QStringLiteral("910006"),
+    };
+    for (int r = 0; r < expected.size(); ++r) {
+        QCOMPARE(row(r), expected.at(r));
+    }
+    QCOMPARE(items->model().rows().at(1).id, QStringLiteral("910003"));
+    // The card's own words of the price when it says more than a number.
+    QCOMPARE(shown->index(0, ItemTableModel::PriceColumn).data(Qt::ToolTipRole).toString(), QStringLiteral("券后¥59"));
+    QCOMPARE(shown->index(1, ItemTableModel::PriceColumn).data(Qt::ToolTipRole).toString(), QStringLiteral("¥99-199"));
+    QCOMPARE(shown->index(3, ItemTableModel::PriceColumn).data(Qt::ToolTipRole).toString(), QStringLiteral("¥５９起"));
+    QCOMPARE(shown->index(0, ItemTableModel::SalesColumn).data(Qt::ToolTipRole).toString(), QStringLiteral("月销1万+"));
+    QCOMPARE(widgetNamed<QLabel>(items, "itemsSummaryLabel")->text(),
+             QStringLiteral("共6件宝贝，其中广告1件，6件有销量，销量合计29300"));
+
+    // 广告 sorts: the ad's row first, descending.
+    QCOMPARE(shown->headerData(ItemTableModel::AdColumn, Qt::Horizontal).toString(), QStringLiteral("广告"));
+    view->sortByColumn(ItemTableModel::AdColumn, Qt::AscendingOrder);
+    QCOMPARE(shown->index(5, ItemTableModel::AdColumn).data().toString(), QStringLiteral("广告"));
+    view->sortByColumn(ItemTableModel::AdColumn, Qt::DescendingOrder);
+    QCOMPARE(row(0), expected.at(0));
+
+    // The copies hold the column too.
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(widgetNamed<QPushButton>(items, "itemsCopyAllPushButton"), Qt::LeftButton);
+    const QStringList lines = QApplication::clipboard()->mimeData()->text().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines.at(0), QStringLiteral("页\t位\t标题\t价格\t销量\t地区\t店铺\t广告\t链接"));
+    QCOMPARE(lines.at(1).split(u'\t').value(7), QStringLiteral("广告"));
+    QCOMPARE(lines.at(2).split(u'\t').value(7), QString());
+    QVERIFY(QApplication::clipboard()->mimeData()->html().contains(QStringLiteral("<td>广告</td>")));
+
+    // The export's rows: the column 广告 in the sheet and the CSV, in the view's order.
+    const ExportSheet sheet = itemsSheet(items->exportRows());
+    QCOMPARE(sheet.header.value(10), QStringLiteral("广告"));
+    QCOMPARE(sheet.rows.size(), 6);
+    QCOMPARE(sheet.rows.at(0).value(10).text, QStringLiteral("广告"));
+    QCOMPARE(sheet.rows.at(0).value(8).text, QStringLiteral("910001"));
+    QCOMPARE(sheet.rows.at(1).value(10).text, QString());
+
+    // The roots: the results' titles alone, until "含广告宝贝" is ticked.
+    auto *roots = widgetNamed<RootsPage>(window().form, "rootsPage");
+    auto *withAds = widgetNamed<QCheckBox>(roots, "withAdsCheckBox");
+    QCOMPARE(withAds->text(), QStringLiteral("含广告宝贝"));
+    QVERIFY(!withAds->isChecked());
+    const auto rootSales = [roots] {
+        const QAbstractItemModel *model = widgetNamed<QTableView>(roots, "rootsTableView")->model();
+        QHash<QString, QString> sales;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            sales.insert(model->index(r, RootTableModel::WordColumn).data().toString(),
+                         model->index(r, RootTableModel::SalesColumn).data().toString());
+        }
+        return sales;
+    };
+    const auto summary = [roots] { return widgetNamed<QLabel>(roots, "rootsSummaryLabel")->text(); };
+    KORVELA_WAIT(roots->table().titleCount == 5 && summary().contains(QStringLiteral("销量合计19300")));
+    // 枸杞 stands in the titles of 15000 and 300; 原浆 in the ad's title alone.
+    QCOMPARE(rootSales().value(QStringLiteral("枸杞")), QStringLiteral("15300"));
+    QVERIFY(!rootSales().contains(QStringLiteral("原浆")));
+
+    withAds->click();
+    KORVELA_WAIT(roots->table().titleCount == 6 && summary().contains(QStringLiteral("销量合计29300")));
+    QCOMPARE(rootSales().value(QStringLiteral("枸杞")), QStringLiteral("25300"));
+    QCOMPARE(rootSales().value(QStringLiteral("原浆")), QStringLiteral("10000"));
+    // The list stays the results'.
+    QCOMPARE(window().memo->lines(), titles);
+
+    withAds->click();
+    KORVELA_WAIT(roots->table().titleCount == 5 && summary().contains(QStringLiteral("销量合计19300")));
+    QVERIFY(!rootSales().contains(QStringLiteral("原浆")));
 }
 
 void TestTodayPage::pageWithoutResultsFinishesOnceSettled()

@@ -18,7 +18,7 @@ ExportSheet itemsSheet(const QVector<ExportItem> &items)
 {
     ExportSheet sheet{ExportSheetNames::Items,
                       {tr("页"), tr("位"), tr("标题"), tr("价格"), tr("销量"), tr("销量原文"), tr("地区"), tr("店铺"),
-                       tr("宝贝ID"), tr("链接")},
+                       tr("宝贝ID"), tr("链接"), tr("广告")},
                       {}};
     sheet.rows.reserve(items.size());
     for (const ExportItem &item : items) {
@@ -26,7 +26,8 @@ ExportSheet itemsSheet(const QVector<ExportItem> &items)
                            ExportCell::textCell(item.title), optionalNumber(item.price, QStringLiteral("0.00")),
                            optionalNumber(item.sales), ExportCell::textCell(item.salesText),
                            ExportCell::textCell(item.region), ExportCell::textCell(item.shop),
-                           ExportCell::textCell(item.id), ExportCell::linkCell(item.address)});
+                           ExportCell::textCell(item.id), ExportCell::linkCell(item.address),
+                           ExportCell::textCell(item.ad ? tr("广告") : QString())});
     }
     return sheet;
 }

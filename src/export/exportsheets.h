@@ -30,6 +30,7 @@ struct ExportItem
     QString shop;
     QString id;
     QString address;
+    bool ad = false; // met only through ads
 };
 
 /// One row of the root table.
@@ -54,7 +55,8 @@ struct ExportQuery
 };
 
 /// "宝贝明细": 页, 位, 标题, 价格 (0.00), 销量, 销量原文, 地区, 店铺, 宝贝ID (text: Excel shows a number of
-/// more than 11 digits in scientific notation), 链接. A missing price or sales is an empty cell.
+/// more than 11 digits in scientific notation), 链接, 广告 ("广告" or empty). A missing price or sales is
+/// an empty cell.
 ExportSheet itemsSheet(const QVector<ExportItem> &items);
 /// "标题词根" in the order given: 词根, 标题数, 销量, 占比 (标题数 of titleCount, 0%), 首现, 提示.
 ExportSheet rootsSheet(const QVector<ExportRoot> &roots, int titleCount);

@@ -271,8 +271,10 @@ void TForm1::createConnections()
     connect(m_paging, &SearchPaging::pageStarted, this, &TForm1::showProcessing);
     connect(m_paging, &SearchPaging::titlesChanged, this, &TForm1::WebBrowser1DownloadComplete);
     connect(m_paging, &SearchPaging::itemsChanged, m_itemsPage, &ItemsPage::setItems);
-    connect(m_itemsPage, &ItemsPage::rowsShown, m_rootsPage,
-            [this] { m_rootsPage->setTitleSales(m_itemsPage->model().salesByTitle()); });
+    connect(m_itemsPage, &ItemsPage::rowsShown, m_rootsPage, [this] {
+        m_rootsPage->setAdItems(m_itemsPage->model().adRows());
+        m_rootsPage->setTitleSales(m_itemsPage->model().salesByTitle());
+    });
     connect(search, &SearchSession::windowRequested, this, &TForm1::WebBrowser1NewWindow2);
     connect(search, &SearchSession::wallDetected, this, &TForm1::WebBrowser1WallDetected);
     connect(search, &SearchSession::wallPassed, this, &TForm1::WebBrowser1WallPassed);

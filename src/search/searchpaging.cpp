@@ -1,5 +1,6 @@
 #include "searchpaging.h"
 
+#include <QHash>
 #include <QSet>
 
 SearchPaging::SearchPaging(SearchSession &session, SessionClock &clock, QObject *parent)
@@ -75,18 +76,38 @@ void SearchPaging::handleItems(const Items &pageItems)
     if (!m_running) {
         return;
     }
-    Items items = m_itemsBefore;
-    QSet<QString> seen;
+    // Earlier pages' items by key: whether each was met only through ads.
+    QHash<QString, bool> before;
     for (const Item &item : std::as_const(m_itemsBefore)) {
-        seen.insert(item.key());
+        before.insert(item.key(), item.ad);
     }
+    // An earlier page's ad whose item this page shows as a result becomes that result's row.
+    QSet<QString> promoted;
+    QSet<QString> taken;
+    Items added;
     for (Item item : pageItems) {
-        if (!seen.contains(item.key())) {
-            seen.insert(item.key());
-            item.page = m_page;
+        if (taken.contains(item.key())) {
+            continue;
+        }
+        const auto earlier = before.constFind(item.key());
+        if (earlier != before.cend()) {
+            if (!*earlier || item.ad) {
+                continue;
+            }
+            promoted.insert(item.key());
+        }
+        taken.insert(item.key());
+        item.page = m_page;
+        added.append(item);
+    }
+    Items items;
+    items.reserve(m_itemsBefore.size() + added.size());
+    for (const Item &item : std::as_const(m_itemsBefore)) {
+        if (!promoted.contains(item.key())) {
             items.append(item);
         }
     }
+    items += added;
     if (items != m_items) {
         m_items = items;
         emit itemsChanged(m_items);

@@ -1,8 +1,10 @@
 #include "titlerules.h"
 
+#include "cardlinks.h"
 #include "cardtext.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -50,31 +52,73 @@ QStringList titlesOfLinks(const QVector<LinkRecord> &links)
 
 Items itemsOfLinks(const QVector<LinkRecord> &links)
 {
-    Items items;
-    QSet<QString> seen;
+    struct Found
+    {
+        Item item;
+        bool dropped = false; // an ad whose item was met as a result after it
+    };
+    QVector<Found> found;
+    QHash<QString, qsizetype> byKey;
+    // The first shop link after an item's links and before another item's is that item's shop.
+    QHash<QString, QString> shops;
+    QString current;
     for (const LinkRecord &link : links) {
-        if (!isItemLink(link.href)) {
+        const bool result = isItemLink(link.href);
+        const QString adId = result ? QString() : adItemIdOf(link.href);
+        if (!result && adId.isEmpty()) {
+            if (!current.isEmpty() && !shops.contains(current) && isShopAddress(link.href)) {
+                const QString shop = shopNameOfLinkText(link.innerText);
+                if (!shop.isEmpty()) {
+                    shops.insert(current, shop);
+                }
+            }
+            // An ad's link without an item id is still another card's.
+            if (isAdAddress(link.href)) {
+                current.clear();
+            }
             continue;
         }
         Item item;
+        item.ad = !result;
+        item.address = result ? link.href : itemAddressOf(adId);
+        item.id = result ? itemIdOf(link.href) : adId;
+        current = item.key();
         item.title = titleOfLinkText(link.innerText);
         if (item.title.isEmpty()) {
             continue;
         }
-        item.address = link.href;
-        item.id = itemIdOf(link.href);
-        if (seen.contains(item.key())) {
-            continue;
+        const auto seen = byKey.constFind(current);
+        if (seen != byKey.cend()) {
+            // An item is one row: the result's, when an ad for it came first.
+            Found &earlier = found[*seen];
+            if (!earlier.item.ad || item.ad) {
+                continue;
+            }
+            earlier.dropped = true;
         }
-        seen.insert(item.key());
         const CardFigures figures = cardFigures(link.innerText, item.title);
-        item.place = int(items.size()) + 1;
         item.price = figures.price;
+        item.priceText = figures.priceText;
         item.sales = figures.sales;
         item.salesText = figures.salesText;
         item.region = figures.region;
         item.shop = figures.shop;
-        items.append(item);
+        byKey.insert(current, found.size());
+        found.append({std::move(item)});
+    }
+    Items items;
+    items.reserve(found.size());
+    for (Found &entry : found) {
+        if (entry.dropped) {
+            continue;
+        }
+        entry.item.place = int(items.size()) + 1;
+        // The shop's own link names it; the guess from the card's last line stands only without one.
+        const auto shop = shops.constFind(entry.item.key());
+        if (shop != shops.cend()) {
+            entry.item.shop = *shop;
+        }
+        items.append(std::move(entry.item));
     }
     return items;
 }

@@ -19,8 +19,11 @@ QString titleOfLinkText(const QString &innerText);
 /// (letter case ignored, the first kept), in document order.
 QStringList titlesOfLinks(const QVector<LinkRecord> &links);
 
-/// The items of a document's links: every item link that has a title, each item once (by its id,
-/// or its address without one), in document order, with what its card says; page left 0.
+/// The items of a document's links: every item link and every ad's link to an item that has a
+/// title, each item once (by its id, or its address without one), in document order, with what its
+/// card says; page left 0. An item met as a result is the result's row, placed where that card is;
+/// one met only through ads is marked an ad. Its shop is the text of the first link to a shop
+/// after its links and before another item's, or else the card's last line when it ends like one.
 Items itemsOfLinks(const QVector<LinkRecord> &links);
 
 /// "共[N条]" for count lines.

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ItemsPage::ItemsPage(TitleMemo *titles, QWidget *parent) : QWidget(parent), m_titles(titles)
 {
     createWidgets();
@@ -57,11 +59,13 @@ void ItemsPage::createWidgets()
     for (const int column : {ItemTableModel::PageColumn, ItemTableModel::PlaceColumn}) {
         header->resizeSection(column, 30);
     }
-    header->resizeSection(ItemTableModel::TitleColumn, 200);
+    // Narrower than the title's text, so 广告 stays in sight beside the shop.
+    header->resizeSection(ItemTableModel::TitleColumn, 170);
     header->resizeSection(ItemTableModel::PriceColumn, 60);
     header->resizeSection(ItemTableModel::SalesColumn, 60);
     header->resizeSection(ItemTableModel::RegionColumn, 70);
     header->resizeSection(ItemTableModel::ShopColumn, 100);
+    header->resizeSection(ItemTableModel::AdColumn, 36);
     m_copier = new TableCopier(m_view, ItemTableModel::AddressColumn);
     layout->addWidget(m_view, 1);
 
@@ -119,7 +123,7 @@ QVector<ExportItem> ItemsPage::exportRows() const
         const Item &item = rows.at(m_sorted->mapToSource(m_sorted->index(r, 0)).row());
         const std::optional<double> sales = item.sales ? std::optional<double>(double(*item.sales)) : std::nullopt;
         items.append({item.page, item.place, item.title, item.price, sales, item.salesText, item.region, item.shop,
-                      item.id, item.address});
+                      item.id, item.address, item.ad});
     }
     return items;
 }
@@ -127,9 +131,15 @@ QVector<ExportItem> ItemsPage::exportRows() const
 void ItemsPage::updateSummary()
 {
     m_export->setEnabled(m_model->rowCount() > 0);
-    m_summary->setText(QCoreApplication::translate("ItemsPage", "共%1件宝贝，%2件有销量，销量合计%3")
-                           .arg(m_model->rowCount())
-                           .arg(m_model->rowsWithSales())
-                           .arg(m_model->salesTotal()));
+    const Items &rows = m_model->rows();
+    const auto ads = std::count_if(rows.cbegin(), rows.cend(), [](const Item &item) { return item.ad; });
+    QString text = QCoreApplication::translate("ItemsPage", "共%1件宝贝").arg(m_model->rowCount());
+    if (ads > 0) {
+        text += QCoreApplication::translate("ItemsPage", "，其中广告%1件").arg(ads);
+    }
+    text += QCoreApplication::translate("ItemsPage", "，%1件有销量，销量合计%2")
+                .arg(m_model->rowsWithSales())
+                .arg(m_model->salesTotal());
+    m_summary->setText(text);
     m_summary->setAccessibleName(m_summary->text());
 }

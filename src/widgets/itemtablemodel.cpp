@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+
 ItemTableModel::ItemTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void ItemTableModel::setItems(const Items &items, const QStringList &lines)
@@ -13,7 +16,7 @@ void ItemTableModel::setItems(const Items &items, const QStringList &lines)
     }
     Items rows;
     for (const Item &item : items) {
-        if (listed.contains(item.title.toCaseFolded())) {
+        if (item.ad || listed.contains(item.title.toCaseFolded())) {
             rows.append(item);
         }
     }
@@ -29,11 +32,19 @@ QHash<QString, qint64> ItemTableModel::salesByTitle() const
 {
     QHash<QString, qint64> sales;
     for (const Item &item : m_rows) {
-        if (item.sales) {
-            sales[item.title.toCaseFolded()] += *item.sales;
+        if (item.sales && !item.ad) {
+            qint64 &sum = sales[item.title.toCaseFolded()];
+            sum = addSales(sum, *item.sales);
         }
     }
     return sales;
+}
+
+Items ItemTableModel::adRows() const
+{
+    Items ads;
+    std::copy_if(m_rows.cbegin(), m_rows.cend(), std::back_inserter(ads), [](const Item &item) { return item.ad; });
+    return ads;
 }
 
 int ItemTableModel::rowsWithSales() const
@@ -45,7 +56,7 @@ qint64 ItemTableModel::salesTotal() const
 {
     qint64 total = 0;
     for (const Item &item : m_rows) {
-        total += item.sales.value_or(0);
+        total = addSales(total, item.sales.value_or(0));
     }
     return total;
 }
@@ -90,14 +101,22 @@ QVariant ItemTableModel::data(const QModelIndex &index, int role) const
             return item.region;
         case ShopColumn:
             return item.shop;
+        case AdColumn:
+            if (role == SortRole) {
+                return int(item.ad);
+            }
+            return item.ad ? QCoreApplication::translate("ItemTable", "广告") : QString();
         case AddressColumn:
             return item.address;
         }
         break;
     case Qt::ToolTipRole:
-        // The card's own words: "1万+人付款" is at least 10000.
+        // The card's own words: "1万+人付款" is at least 10000, "券后¥59" a price after a coupon.
         if (index.column() == SalesColumn) {
             return item.salesText;
+        }
+        if (index.column() == PriceColumn) {
+            return item.priceText;
         }
         if (index.column() == TitleColumn || index.column() == AddressColumn) {
             return index.data().toString();
@@ -140,6 +159,8 @@ QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, in
         return QCoreApplication::translate("ItemTable", "地区");
     case ShopColumn:
         return QCoreApplication::translate("ItemTable", "店铺");
+    case AdColumn:
+        return QCoreApplication::translate("ItemTable", "广告");
     case AddressColumn:
         return QCoreApplication::translate("ItemTable", "链接");
     }

@@ -5,9 +5,9 @@
 #include <QAbstractTableModel>
 #include <QHash>
 
-// The items of a search as rows: 页, 位, 标题, 价格, 销量, 地区, 店铺, 链接. An item is a row while a
-// line of the list names it (its title, letter case ignored), so the seller's edits of the list
-// take items out and bring them back.
+// The items of a search as rows: 页, 位, 标题, 价格, 销量, 地区, 店铺, 广告, 链接. An item is a row while
+// a line of the list names it (its title, letter case ignored), so the seller's edits of the list
+// take items out and bring them back. An ad's item is a row throughout: the list holds no ad.
 class ItemTableModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -22,6 +22,7 @@ public:
         SalesColumn,
         RegionColumn,
         ShopColumn,
+        AdColumn,
         AddressColumn,
         ColumnCount
     };
@@ -34,8 +35,11 @@ public:
     void setItems(const Items &items, const QStringList &lines);
     // The rows, in the search's order (page, then place), whatever order a view sorts them in.
     const Items &rows() const { return m_rows; }
-    // The summed sales of the rows under each title, by the title case-folded; only rows with sales.
+    // The summed sales of the rows under each title, by the title case-folded; only rows with sales,
+    // the ads' rows left out.
     QHash<QString, qint64> salesByTitle() const;
+    // The rows of items met only through ads.
+    Items adRows() const;
     int rowsWithSales() const;
     qint64 salesTotal() const;
 

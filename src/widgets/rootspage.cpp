@@ -7,6 +7,7 @@
 #include "titlememo.h"
 #include "wordlists.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -87,6 +88,13 @@ void RootsPage::createWidgets()
     layout->addWidget(m_view, 1);
 
     auto *copyRow = new QHBoxLayout;
+    m_withAds = new QCheckBox(QCoreApplication::translate("RootsPage", "含广告宝贝"), this);
+    m_withAds->setObjectName(QStringLiteral("withAdsCheckBox"));
+    m_withAds->setAccessibleName(m_withAds->text());
+    m_withAds->setAccessibleDescription(
+        QCoreApplication::translate("RootsPage", "词根也统计只以广告出现的宝贝的标题和销量"));
+    connect(m_withAds, &QCheckBox::toggled, this, &RootsPage::scheduleUpdate);
+    copyRow->addWidget(m_withAds);
     copyRow->addStretch(1);
     m_copyAll = new QPushButton(QCoreApplication::translate("RootsPage", "复制全部"), this);
     m_copyAll->setObjectName(QStringLiteral("copyAllPushButton"));
@@ -174,7 +182,7 @@ void RootsPage::requestBuild()
         return;
     }
     m_buildWanted = false;
-    QStringList titles = titleLines(m_titles->lines());
+    QStringList titles = buildTitles();
     // One build for one state of the list and the seller's words: an edit undone before its
     // update came needs none.
     if (m_tableBuilt && titles == m_tableTitles && m_sellerWords == m_tableSellerWords) {
@@ -189,6 +197,23 @@ void RootsPage::requestBuild()
             worker->build(id, titles, words);
         },
         Qt::QueuedConnection);
+}
+
+QStringList RootsPage::buildTitles() const
+{
+    QStringList titles = titleLines(m_titles->lines());
+    if (m_withAds->isChecked()) {
+        QSet<QString> listed;
+        for (const QString &title : std::as_const(titles)) {
+            listed.insert(title.toCaseFolded());
+        }
+        for (const QString &title : m_adTitles) {
+            if (!listed.contains(title.toCaseFolded())) {
+                titles.append(title);
+            }
+        }
+    }
+    return titles;
 }
 
 void RootsPage::handleBuilt(quint64 id, const RootTable &table)
@@ -225,7 +250,7 @@ void RootsPage::updateSummary()
         QString text = QCoreApplication::translate("RootsPage", "共%1条标题，%2个词根")
                            .arg(shown.titleCount)
                            .arg(shown.roots.size());
-        if (!m_titleSales.isEmpty()) {
+        if (!m_titleSales.isEmpty() || (m_withAds->isChecked() && !m_adSales.isEmpty())) {
             text += QCoreApplication::translate("RootsPage", "，销量合计%1").arg(m_salesTotal);
         }
         if (shown.forbiddenTitles > 0) {
@@ -244,14 +269,54 @@ void RootsPage::setTitleSales(const QHash<QString, qint64> &salesByTitle)
     updateSales();
 }
 
+void RootsPage::setAdItems(const Items &ads)
+{
+    QStringList titles;
+    QHash<QString, qint64> sales;
+    QSet<QString> seen;
+    for (const Item &ad : ads) {
+        const QString key = ad.title.toCaseFolded();
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            titles.append(ad.title);
+        }
+        if (ad.sales) {
+            qint64 &sum = sales[key];
+            sum = addSales(sum, *ad.sales);
+        }
+    }
+    const bool titlesChanged = titles != m_adTitles;
+    m_adTitles = titles;
+    m_adSales = sales;
+    if (!m_withAds->isChecked()) {
+        return;
+    }
+    if (titlesChanged) {
+        scheduleUpdate();
+    }
+    updateSales();
+}
+
+qint64 RootsPage::salesOfTitle(const QString &key) const
+{
+    const qint64 sales = m_titleSales.value(key);
+    return m_withAds->isChecked() ? addSales(sales, m_adSales.value(key)) : sales;
+}
+
 void RootsPage::updateSales()
 {
+    const bool withAds = m_withAds->isChecked() && !m_adSales.isEmpty();
     m_salesTotal = 0;
     for (const qint64 sales : std::as_const(m_titleSales)) {
-        m_salesTotal += sales;
+        m_salesTotal = addSales(m_salesTotal, sales);
+    }
+    if (withAds) {
+        for (const qint64 sales : std::as_const(m_adSales)) {
+            m_salesTotal = addSales(m_salesTotal, sales);
+        }
     }
     QVector<qint64> perRoot;
-    if (!m_titleSales.isEmpty()) {
+    if (!m_titleSales.isEmpty() || withAds) {
         const QVector<Root> &roots = m_model->table().roots;
         perRoot.reserve(roots.size());
         for (const Root &root : roots) {
@@ -262,7 +327,7 @@ void RootsPage::updateSales()
                 const QString key = m_tableTitles.value(title).toCaseFolded();
                 if (!counted.contains(key)) {
                     counted.insert(key);
-                    sum += m_titleSales.value(key);
+                    sum = addSales(sum, salesOfTitle(key));
                 }
             }
             perRoot.append(sum);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exportsheets.h"
+#include "item.h"
 #include "roottable.h"
 #include "sellerwords.h"
 
@@ -8,6 +9,7 @@
 #include <QThread>
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,7 +22,8 @@ class TableCopier;
 class TitleMemo;
 
 // The page "标题词根": the root words of the title list's lines in a table, what the seller copies
-// of it, and a check of the seller's own title. The table follows the list, whoever changes it,
+// of it, and a check of the seller's own title. With "含广告宝贝" ticked, the titles of the ads' items
+// that no line holds count too, and their sales with them. The table follows the list, whoever changes it,
 // at most every UpdateMs; it is built on a thread of its own, so the window answers meanwhile.
 class RootsPage final : public QWidget
 {
@@ -40,6 +43,8 @@ public:
     // The summed sales of the items listed under each title (case-folded); empty when none has any.
     // The column 销量 and the summary show them.
     void setTitleSales(const QHash<QString, qint64> &salesByTitle);
+    // The items met only through ads, whose titles and sales count while "含广告宝贝" is ticked.
+    void setAdItems(const Items &ads);
     // The table's rows in the view's order, for a file.
     QVector<ExportRoot> exportRows() const;
     // Where "保存我的词" keeps the seller's words; those kept there are taken at once.
@@ -65,6 +70,8 @@ private:
     void createSellerWordsRow(class QVBoxLayout *layout);
     void changeSellerWords(bool own);
     void updateSellerWords(const QString &status = {});
+    QStringList buildTitles() const;
+    qint64 salesOfTitle(const QString &key) const;
 
     TitleMemo *m_titles;
     const QString m_dictionaryDir;
@@ -73,6 +80,7 @@ private:
     QTableView *m_view = nullptr;
     QPushButton *m_copyAll = nullptr;
     QPushButton *m_export = nullptr;
+    QCheckBox *m_withAds = nullptr;
     QLineEdit *m_myTitle = nullptr;
     QLabel *m_check = nullptr;
     QLineEdit *m_sellerWord = nullptr;
@@ -88,6 +96,9 @@ private:
     QHash<QString, qint64> m_titleSales;
     SellerWords m_sellerWords;
     QString m_sellerWordsFile;
+    // The ads' titles, each once, and their sales by the title case-folded.
+    QStringList m_adTitles;
+    QHash<QString, qint64> m_adSales;
     qint64 m_salesTotal = 0;
 
     enum class Dictionary { NotLoaded, Loading, Loaded, Missing };

@@ -8,11 +8,13 @@
 #include "unit1.h"
 #include "webbrowser.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
@@ -27,6 +29,16 @@ template <typename T> T *widgetNamed(const QWidget *window, const char *name)
         qFatal("no widget named %s", name);
     }
     return widget;
+}
+
+// A row of a table as its cells' texts joined by "|", to compare a whole row at once.
+inline QString rowText(const QAbstractItemModel *model, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        cells.append(model->index(row, c).data().toString());
+    }
+    return cells.join(u'|');
 }
 
 // Load waits: the engine's first start on a busy 2-core machine can take seconds.

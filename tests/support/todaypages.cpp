@@ -18,6 +18,8 @@ QString kindName(ResultCard::Kind kind)
         return QStringLiteral("tmallhk");
     case ResultCard::Kind::Ad:
         return QStringLiteral("ad");
+    case ResultCard::Kind::AdItem:
+        return QStringLiteral("aditem");
     case ResultCard::Kind::Related:
         return QStringLiteral("related");
     case ResultCard::Kind::Survey:
@@ -76,6 +78,50 @@ QList<ResultCard> plainCards(int count)
     return cards;
 }
 
+QList<ResultCard> cardsWithAds()
+{
+    using K = ResultCard::Kind;
+    const auto card = [](K kind, int id, const QString &title, const QString &shop, const QString &price,
+                         const QString &sales, const QString &place) {
+        ResultCard c{title, shop, kind, QString(), price, sales};
+        c.id = id;
+        c.place = place;
+        return c;
+    };
+    QList<ResultCard> cards;
+    cards << card(K::AdItem, 910001, QStringLiteral("枸杞原浆 宁夏中宁鲜枸杞汁 30ml*10袋 礼盒装"),
+                  QStringLiteral("杞乡人家"), QStringLiteral("券后|¥|59"), QStringLiteral("月销1万+"),
+                  QStringLiteral("宁夏 中卫"));
+    cards.last().shopAddress = QStringLiteral("https://shop5566.taobao.com/");
+    // Paid for, and among the results too.
+    cards << card(K::AdItem, 910002, QStringLiteral("宁夏特级枸杞子 头茬免洗 500g 大颗粒 正品"),
+                  QStringLiteral("中宁枸杞旗舰店"), QStringLiteral("129.00"), QStringLiteral("1.5万+人付款"),
+                  QStringLiteral("宁夏 银川"));
+    cards.last().shopAddress = QStringLiteral("https://zhongning.tmall.com/shop/view_shop.htm");
+    cards << card(K::Item, 910003, QStringLiteral("美国进口 蔓越莓干 500g 无添加 烘焙零食 果干"),
+                  QStringLiteral("ZAKKA零食研究所"), QStringLiteral("¥99-199"), QStringLiteral("已售1000+"),
+                  QStringLiteral("美国"));
+    cards << ResultCard{QStringLiteral("大家都在搜 黑枸杞 青海野生 特级 正品 500g"), QString(), K::Related};
+    cards << card(K::Tmall, 910002, QStringLiteral("宁夏特级枸杞子 头茬免洗 500g 大颗粒 正品"),
+                  QStringLiteral("中宁枸杞旗舰店"), QStringLiteral("129.00"), QStringLiteral("1.5万+人付款"),
+                  QStringLiteral("宁夏 银川"));
+    cards.last().shopAddress = QStringLiteral("https://zhongning.tmall.com/shop/view_shop.htm");
+    cards << card(K::TmallHk, 910004, QStringLiteral("日本进口 北海道黑豆茶 20包 袋泡茶 正品直邮"),
+                  QStringLiteral("天猫超市"), QStringLiteral("¥|５９|起"), QStringLiteral("2000+人付款"),
+                  QStringLiteral("日本"));
+    cards.last().shopAddress = QStringLiteral("https://chaoshi.tmall.com/");
+    // No shop link: the last line's guess, the badge below it skipped.
+    cards << card(K::Item, 910005, QStringLiteral("宁夏枸杞 小铺自产 头茬 250g 免洗 包邮"), QStringLiteral("枸杞小铺"),
+                  QStringLiteral("¥|7??"), QStringLiteral("300+人收货"), QStringLiteral("中国台湾"));
+    cards.last().shopLink = false;
+    cards.last().lastLine = QStringLiteral("金牌卖家");
+    cards << ResultCard{QStringLiteral("推广 枸杞原浆 宁夏鲜枸杞汁 30ml*10袋 礼盒"), QStringLiteral("广告店"), K::Ad};
+    cards << card(K::Item, 910006, QStringLiteral("韩国进口 海苔 即食 儿童零食 10包 原味"), QStringLiteral("首尔小铺"),
+                  QStringLiteral("¥59 1000+人付款"), QString(), QStringLiteral("韩国"));
+    cards.last().shopAddress = QStringLiteral("https://store.taobao.com/shop/view_shop.htm?user_number_id=6");
+    return cards;
+}
+
 QStringList titlesOf(const QList<ResultCard> &cards)
 {
     QStringList titles;
@@ -94,13 +140,18 @@ QByteArray cardsJson(const QList<ResultCard> &cards, int firstId)
     QJsonArray array;
     int id = firstId;
     for (const ResultCard &card : cards) {
-        array.append(QJsonObject{{QStringLiteral("id"), ++id},
+        ++id;
+        array.append(QJsonObject{{QStringLiteral("id"), card.id ? card.id : id},
                                  {QStringLiteral("title"), card.title},
                                  {QStringLiteral("shop"), card.shop},
                                  {QStringLiteral("kind"), kindName(card.kind)},
                                  {QStringLiteral("badge"), card.badge},
                                  {QStringLiteral("price"), card.price},
-                                 {QStringLiteral("sales"), card.sales}});
+                                 {QStringLiteral("sales"), card.sales},
+                                 {QStringLiteral("place"), card.place},
+                                 {QStringLiteral("shopLink"), card.shopLink},
+                                 {QStringLiteral("shopAddress"), card.shopAddress},
+                                 {QStringLiteral("lastLine"), card.lastLine}});
     }
     return QJsonDocument(QJsonObject{{QStringLiteral("cards"), array}}).toJson(QJsonDocument::Compact);
 }
@@ -131,6 +182,7 @@ function href(c) {
   case 'tmall': return 'https://detail.tmall.com/item.htm?id=' + c.id + '&skuId=' + (c.id + 7);
   case 'tmallhk': return 'https://detail.tmall.hk/hk/item.htm?id=' + c.id;
   case 'ad': return 'https://click.simba.taobao.com/cc_im?p=' + c.id + '&s=1&k=525';
+  case 'aditem': return 'https://click.simba.taobao.com/cc_im?p=' + c.id + '&s=1&k=525&id=' + c.id;
   case 'related': return '/search?q=' + encodeURIComponent(c.title);
   default: return 'https://survey.taobao.com/apps/zhiliao/' + c.id;
   }
@@ -143,6 +195,13 @@ function draw(cards) {
     a.id = 'item_id_' + c.id;
     a.href = href(c);
     if (c.badge) { a.appendChild(el('div', 'badge', c.badge)); }
+    if (c.kind === 'aditem') {
+      // The ad's badge is a picture: no text of its own.
+      var adBadge = el('img', 'k3x9');
+      adBadge.width = 24; adBadge.height = 12;
+      adBadge.src = 'data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=';
+      a.appendChild(adBadge);
+    }
     var title = el('div', 'title');
     var icon = el('img');
     icon.width = 16; icon.height = 16;
@@ -156,24 +215,33 @@ function draw(cards) {
       // Flex rows, as today's: the engine's innerText puts each of their items on a line of its own.
       var price = el('div', 'price');
       var cut = c.price.indexOf('.');
-      ['¥', cut < 0 ? c.price : c.price.slice(0, cut), cut < 0 ? '' : c.price.slice(cut)].forEach(function (p) {
+      var parts = c.price.indexOf('|') >= 0 ? c.price.split('|')
+        : /^[0-9]/.test(c.price) ? ['¥', cut < 0 ? c.price : c.price.slice(0, cut), cut < 0 ? '' : c.price.slice(cut)]
+        : [c.price];
+      parts.forEach(function (p) {
         if (p) { price.appendChild(el('span', '', p)); }
       });
       a.appendChild(price);
       if (c.sales) { a.appendChild(el('div', 'sales', c.sales)); }
       var place = el('div', 'place');
-      ['宁夏', '中卫'].forEach(function (p) { place.appendChild(el('span', '', p)); });
+      c.place.split(' ').forEach(function (p) { place.appendChild(el('span', '', p)); });
       a.appendChild(place);
       var service = el('div', 'service');
       service.appendChild(el('span', '', '包邮'));
       service.appendChild(document.createTextNode(' '));
       service.appendChild(el('span', '', '7天无理由'));
       a.appendChild(service);
-      var shop = el('a', 'shop', c.shop);
-      shop.href = '//store.taobao.com/shop/view_shop.htm?user_number_id=' + c.id;
+      // Today's card holds the shop's own link inside the card's link.
       var shopLine = el('div', 'shopline');
-      shopLine.appendChild(shop);
+      if (c.shopLink) {
+        var shop = el('a', 'shop', c.shop);
+        shop.href = c.shopAddress || '//store.taobao.com/shop/view_shop.htm?user_number_id=' + c.id;
+        shopLine.appendChild(shop);
+      } else {
+        shopLine.textContent = c.shop;
+      }
       a.appendChild(shopLine);
+      if (c.lastLine) { a.appendChild(el('div', 'badge', c.lastLine)); }
     }
     list.appendChild(a);
   });

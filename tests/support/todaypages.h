@@ -16,7 +16,8 @@ struct ResultCard
         Item,    // //item.taobao.com/item.htm?id=…
         Tmall,   // https://detail.tmall.com/item.htm?id=…&skuId=…
         TmallHk, // https://detail.tmall.hk/hk/item.htm?id=…
-        Ad,      // through the ad redirector: no item marker
+        Ad,      // through the ad redirector: no item marker, no item id
+        AdItem,  // through the ad redirector, the item's id in its id=, an ad badge on the card
         Related, // "大家都在搜": a link to another search
         Survey,  // a survey card
     };
@@ -25,9 +26,20 @@ struct ResultCard
     Kind kind = Kind::Item;
     // A short line drawn above the title ("天猫", a badge).
     QString badge = {};
-    // The figures below the title; sales empty for a card without its line.
+    // The figures below the title; sales empty for a card without its line. A price with "|" is
+    // drawn as those elements ("券后|¥|59"), one beginning with a digit as "¥", the yuan and the
+    // cents, any other as one element.
     QString price = QStringLiteral("39.90");
     QString sales = QStringLiteral("3000+人付款");
+    // Each word an element of the place's row.
+    QString place = QStringLiteral("宁夏 中卫");
+    // The item's id; 0 for the card's number.
+    int id = 0;
+    // The shop's name a link to its page (shopAddress, or its store.taobao.com page), or a plain line.
+    bool shopLink = true;
+    QString shopAddress = {};
+    // A line below the shop's (a badge).
+    QString lastLine = {};
 };
 
 // The results a seller of goji berries sees: shared titles, an ad, non-product slots, badges, sales
@@ -35,6 +47,10 @@ struct ResultCard
 QList<ResultCard> sampleCards();
 // count distinct plain item cards.
 QList<ResultCard> plainCards(int count);
+// Today's cards of paid placements and shop links: ads with their badge, one ad's item among the
+// results too, a 大家都在搜 slot, places abroad, shops whose names end like no shop's, and each
+// shape of price and sales.
+QList<ResultCard> cardsWithAds();
 // The titles the program must list for cards, in order, each once.
 QStringList titlesOf(const QList<ResultCard> &cards);
 
