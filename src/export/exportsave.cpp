@@ -61,6 +61,7 @@ std::optional<QString> copyInto(const QString &made, const QString &target, cons
     if (!file.open(QIODevice::WriteOnly)) {
         return file.errorString();
     }
+    qint64 written = 0;
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(CopyChunkBytes);
         if (source.error() != QFileDevice::NoError) {
@@ -69,9 +70,21 @@ std::optional<QString> copyInto(const QString &made, const QString &target, cons
         if (file.write(chunk) != chunk.size()) {
             return file.errorString();
         }
+        written += chunk.size();
     }
     if (beforeCommit) {
         beforeCommit(file);
+    }
+    // Qt 6.4's commit reports success when the flush of the buffered rest fails (a full disk) and
+    // puts the short file in place of the earlier one: the rest goes out, and is counted, first.
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (file.size() != written) {
+        file.cancelWriting();
+        return systemReason(ENOSPC);
     }
     if (!file.commit()) {
         return file.errorString();
