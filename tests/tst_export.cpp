@@ -149,6 +149,8 @@ private slots:
     void suggestedName();
     void workbookReadBack();
     void csvSavedAsItsSheet();
+    void overlongCellCutInTheWorkbookOnly_data();
+    void overlongCellCutInTheWorkbookOnly();
     void failedSaveLeavesTheEarlierFile_data();
     void failedSaveLeavesTheEarlierFile();
 };
@@ -335,6 +337,59 @@ void TestExport::csvSavedAsItsSheet()
     // Nothing is left beside the file.
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{QStringLiteral("roots.csv")});
+}
+
+void TestExport::overlongCellCutInTheWorkbookOnly_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("inWorkbook");
+    const qsizetype kept = MaxCellLength - CutMark.size();
+    const QString over(MaxCellLength + 1, u'a');
+    QTest::newRow("as long as a cell holds") << QString(MaxCellLength, u'a') << QString(MaxCellLength, u'a');
+    QTest::newRow("one over") << over << over.left(kept) + CutMark;
+    QTest::newRow("far over, in Chinese") << QString(40000, u'枸') << QString(kept, u'枸') + CutMark;
+    // The cut would fall between the two halves of a character beyond the first plane.
+    const QString wide = QString(kept - 1, u'a') + QString::fromUcs4(std::u32string(5000, U'\U00020000').c_str());
+    QTest::newRow("no half character") << wide << wide.left(kept - 1) + CutMark;
+}
+
+// Excel refuses a workbook with a longer cell: the cell is cut there, the rest is saved.
+void TestExport::overlongCellCutInTheWorkbookOnly()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, inWorkbook);
+    QVector<ExportItem> items = sampleItems();
+    items[0].title = title;
+    const ExportWorkbook workbook = exportWorkbook(items, sampleRoots(), 3, sampleQuery());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    const std::optional<QString> failure = saveExport(workbook, ExportFormat::Xlsx, QString(), path);
+    QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+
+    const QJsonArray sheets = readXlsxBack(path);
+    const QJsonObject itemSheet = sheetNamed(sheets, QStringLiteral("宝贝明细"));
+    const QString read = cellAt(itemSheet, 1, 2)[QLatin1String("value")].toString();
+    QVERIFY(read.size() <= MaxCellLength);
+    QCOMPARE(read.size(), inWorkbook.size());
+    QVERIFY(read == inWorkbook);
+    QCOMPARE(cellAt(itemSheet, 1, 8)[QLatin1String("value")].toString(), QStringLiteral("712345678901"));
+    QCOMPARE(cellAt(itemSheet, 2, 8)[QLatin1String("value")].toString(), QStringLiteral("712345678902"));
+    const QJsonObject query = sheetNamed(sheets, QStringLiteral("查询"));
+    QCOMPARE(cellAt(query, 1, 0)[QLatin1String("value")].toString(), QStringLiteral("枸杞子"));
+    if (inWorkbook == title) {
+        QVERIFY(cellAt(query, 0, 5).isEmpty());
+    } else {
+        QCOMPARE(cellAt(query, 0, 5)[QLatin1String("value")].toString(), QStringLiteral("说明"));
+        const QString note = cellAt(query, 1, 5)[QLatin1String("value")].toString();
+        QVERIFY2(note.startsWith(QStringLiteral("1个单元格超过 Excel 每格 32767 个字符的上限")) &&
+                     note.contains(CutMark),
+                 qPrintable(note));
+    }
+
+    // The CSV keeps the whole text.
+    const QString csvPath = dir.filePath(QStringLiteral("items.csv"));
+    QVERIFY(!saveExport(workbook, ExportFormat::Csv, ExportSheetNames::Items, csvPath));
+    QCOMPARE(QString::fromUtf8(fileBytes(csvPath)).section(QStringLiteral("\r\n"), 1, 1).section(u',', 2, 2), title);
 }
 
 void TestExport::failedSaveLeavesTheEarlierFile_data()

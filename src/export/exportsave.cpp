@@ -2,6 +2,7 @@
 
 #include "csvfile.h"
 #include "exportname.h"
+#include "exportsheets.h"
 #include "xlsxfile.h"
 
 #include <QCoreApplication>
@@ -122,8 +123,9 @@ std::optional<QString> saveExport(const ExportWorkbook &workbook, ExportFormat f
         return systemReason(ENOSPC);
     }
     const QString made = temp.filePath(QStringLiteral("export.") + exportSuffix(format));
-    const std::optional<QString> failure =
-        format == ExportFormat::Xlsx ? writeXlsx(workbook, made, temp.path()) : writeCsv(workbook, csvSheet, made);
+    const std::optional<QString> failure = format == ExportFormat::Xlsx
+                                               ? writeXlsx(fittedToExcel(workbook), made, temp.path())
+                                               : writeCsv(workbook, csvSheet, made);
     if (failure) {
         return failure;
     }
