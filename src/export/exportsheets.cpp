@@ -84,8 +84,11 @@ ExportWorkbook fittedToExcel(const ExportWorkbook &workbook)
             }
         }
     }
+    if (cut == 0) {
+        return fitted;
+    }
     for (ExportSheet &sheet : fitted.sheets) {
-        if (cut > 0 && sheet.name == ExportSheetNames::Query && !sheet.rows.isEmpty()) {
+        if (sheet.name == ExportSheetNames::Query && sheet.rows.size() == 1) {
             sheet.header.append(tr("说明"));
             sheet.rows.first().resize(sheet.header.size() - 1);
             sheet.rows.first().append(ExportCell::textCell(
