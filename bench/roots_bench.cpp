@@ -13,6 +13,11 @@
 //                                  of 5,000 titles was built
 //   start_with_roots_vs_without    process start to the window first shown, with the dictionary
 //                                  against without it (a folder that holds none)
+//   long_title_latin_100k_ms, long_title_chinese_100k_ms  the table of one title of 100,000 Latin
+//                                  letters in one run, and of 100,000 Chinese characters (the lines
+//                                  before them: shorter runs of letters)
+//   long_title_latin_words_100k_ms 100,000 characters of Latin words as long as a word that holds
+//                                  others may be, a space between them
 #include "frisosplitter.h"
 #include "itemspage.h"
 #include "itemtablemodel.h"
@@ -140,6 +145,57 @@ double rootsVsSplit()
     std::printf("roots_10k_ms: %.0f\nfriso_split_10k_ms: %.0f\nsplit_10k_ms: %.0f\n", median(build), median(floor),
                 median(own));
     return median(build) / median(floor);
+}
+
+// The table of the one title, split as the program splits it; the median of a few builds.
+double oneTitleMs(const Splitter &split, const QString &title)
+{
+    QList<double> times;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const RootTable table = buildRootTable({title}, split, wordRules());
+        times.append(double(timer.nsecsElapsed()) / 1e6);
+        if (table.titleCount != 1) {
+            qFatal("no table of one title");
+        }
+    }
+    return median(times);
+}
+
+// A title that is one run of Latin letters of each length, against one of Chinese characters.
+void longTitleFigures()
+{
+    const auto splitter = WordSplitter::load(WordSplitter::defaultDictionaryDir(), productWords());
+    if (!splitter) {
+        qFatal("no dictionary: install python3-jieba");
+    }
+    const Splitter split = [&](const QString &text) { return splitter->split(text); };
+    constexpr int Longest = 100000;
+    QRandomGenerator random(2026);
+    QString letters;
+    for (int i = 0; i < Longest; ++i) {
+        letters += QChar(u'a' + random.bounded(26));
+    }
+    QString chinese;
+    for (const QString &title : sampleTitles(Longest / 10)) {
+        for (const QChar c : title) {
+            if (c.unicode() >= 0x4E00 && chinese.size() < Longest) {
+                chinese += c;
+            }
+        }
+    }
+    for (const int length : {1000, 2000, 4000, 8000, 16000}) {
+        std::printf("long_title_latin_%dk_ms %.1f\n", length / 1000, oneTitleMs(split, letters.left(length)));
+    }
+    std::printf("long_title_latin_100k_ms: %.1f\n", oneTitleMs(split, letters));
+    std::printf("long_title_chinese_100k_ms: %.1f\n", oneTitleMs(split, chinese));
+    // The worst the bound leaves: every piece as long as a word that holds others may be.
+    QString pieces;
+    for (qsizetype at = 0; pieces.size() < Longest; at += LongestHoldingWord) {
+        pieces += letters.mid(at, LongestHoldingWord) + u' ';
+    }
+    std::printf("long_title_latin_words_100k_ms: %.1f\n", oneTitleMs(split, pieces.left(Longest)));
 }
 
 struct PageFigures
@@ -329,6 +385,10 @@ int main(int argc, char *argv[])
                     itemsShown.itemsMs, itemsShown.rootSalesMs);
         return 0;
     }
+    if (argc == 2 && qstrcmp(argv[1], "--long-titles") == 0) {
+        longTitleFigures();
+        return 0;
+    }
     const double rootsRatio = rootsVsSplit();
     const PageFigures page = pageFigures();
 
@@ -344,5 +404,6 @@ int main(int argc, char *argv[])
     std::printf("items_480_after_last_title_ms: %.0f\nroot_sales_480_after_last_title_ms: %.0f\n", itemsShown.itemsMs,
                 itemsShown.rootSalesMs);
     std::printf("start_with_roots_vs_without: %.2f\n", median(with) / median(without));
+    longTitleFigures();
     return 0;
 }

@@ -13,6 +13,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(ExportCell)
 Q_DECLARE_METATYPE(ExportFormat)
 
@@ -29,6 +40,71 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A small file system of its own mounted on a folder for the life of the object.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString &folder, qint64 bytes) : m_folder(QFile::encodeName(folder))
+    {
+        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted) {
+            ::umount2(m_folder.constData(), MNT_DETACH);
+        }
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// Files may grow no further than bytes (SIGXFSZ ignored, so a write is refused with EFBIG) for
+// the life of the object.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        ::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_before{};
+    sighandler_t m_handler = SIG_DFL;
+};
+
+// Writes a file at path until the disk is full.
+bool fillDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const QByteArray chunk(4096, 'x');
+    while (::write(fd, chunk.constData(), size_t(chunk.size())) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
 }
 
 ExportQuery sampleQuery()
@@ -74,6 +150,8 @@ private slots:
     void suggestedName();
     void workbookReadBack();
     void csvSavedAsItsSheet();
+    void overlongCellCutInTheWorkbookOnly_data();
+    void overlongCellCutInTheWorkbookOnly();
     void failedSaveLeavesTheEarlierFile_data();
     void failedSaveLeavesTheEarlierFile();
 };
@@ -270,13 +348,67 @@ void TestExport::csvSavedAsItsSheet()
              QStringList{QStringLiteral("roots.csv")});
 }
 
+void TestExport::overlongCellCutInTheWorkbookOnly_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("inWorkbook");
+    const qsizetype kept = MaxCellLength - CutMark.size();
+    const QString over(MaxCellLength + 1, u'a');
+    QTest::newRow("as long as a cell holds") << QString(MaxCellLength, u'a') << QString(MaxCellLength, u'a');
+    QTest::newRow("one over") << over << over.left(kept) + CutMark;
+    QTest::newRow("far over, in Chinese") << QString(40000, u'枸') << QString(kept, u'枸') + CutMark;
+    // The cut would fall between the two halves of a character beyond the first plane.
+    const QString wide = QString(kept - 1, u'a') + QString::fromUcs4(std::u32string(5000, U'\U00020000').c_str());
+    QTest::newRow("no half character") << wide << wide.left(kept - 1) + CutMark;
+}
+
+// Excel refuses a workbook with a longer cell: the cell is cut there, the rest is saved.
+void TestExport::overlongCellCutInTheWorkbookOnly()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, inWorkbook);
+    QVector<ExportItem> items = sampleItems();
+    items[0].title = title;
+    const ExportWorkbook workbook = exportWorkbook(items, sampleRoots(), 3, sampleQuery());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+    const std::optional<QString> failure = saveExport(workbook, ExportFormat::Xlsx, QString(), path);
+    QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+
+    const QJsonArray sheets = readXlsxBack(path);
+    const QJsonObject itemSheet = sheetNamed(sheets, QStringLiteral("宝贝明细"));
+    const QString read = cellAt(itemSheet, 1, 2)[QLatin1String("value")].toString();
+    QVERIFY(read.size() <= MaxCellLength);
+    QCOMPARE(read.size(), inWorkbook.size());
+    QVERIFY(read == inWorkbook);
+    QCOMPARE(cellAt(itemSheet, 1, 8)[QLatin1String("value")].toString(), QStringLiteral("712345678901"));
+    QCOMPARE(cellAt(itemSheet, 2, 8)[QLatin1String("value")].toString(), QStringLiteral("712345678902"));
+    const QJsonObject query = sheetNamed(sheets, QStringLiteral("查询"));
+    QCOMPARE(cellAt(query, 1, 0)[QLatin1String("value")].toString(), QStringLiteral("枸杞子"));
+    if (inWorkbook == title) {
+        QVERIFY(cellAt(query, 0, 5).isEmpty());
+    } else {
+        QCOMPARE(cellAt(query, 0, 5)[QLatin1String("value")].toString(), QStringLiteral("说明"));
+        const QString note = cellAt(query, 1, 5)[QLatin1String("value")].toString();
+        QVERIFY2(note.startsWith(QStringLiteral("1个单元格超过 Excel 每格 32767 个字符的上限")) &&
+                     note.contains(CutMark),
+                 qPrintable(note));
+    }
+
+    // The CSV keeps the whole text.
+    const QString csvPath = dir.filePath(QStringLiteral("items.csv"));
+    QVERIFY(!saveExport(workbook, ExportFormat::Csv, ExportSheetNames::Items, csvPath));
+    QCOMPARE(QString::fromUtf8(fileBytes(csvPath)).section(QStringLiteral("\r\n"), 1, 1).section(u',', 2, 2), title);
+}
+
 void TestExport::failedSaveLeavesTheEarlierFile_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<ExportFormat>("format");
     for (const ExportFormat format : {ExportFormat::Xlsx, ExportFormat::Csv}) {
         const char *suffix = format == ExportFormat::Xlsx ? "xlsx" : "csv";
-        for (const char *failure : {"parent is a file", "target is a folder", "commit fails"}) {
+        for (const char *failure : {"parent is a file", "target is a folder", "commit fails",
+                                    "disk full at the last write", "last write refused", "written short"}) {
             QTest::addRow("%s, %s", failure, suffix) << QString::fromLatin1(failure) << format;
         }
     }
@@ -291,6 +423,7 @@ void TestExport::failedSaveLeavesTheEarlierFile()
     const QByteArray earlier("earlier contents\n");
     QString target = dir.filePath(QStringLiteral("table.") + exportSuffix(format));
     QString kept = target;
+    std::optional<FileSizeLimit> sizeLimit;
     BeforeCommit beforeCommit;
     if (failure == QLatin1String("parent is a file")) {
         kept = dir.filePath(QStringLiteral("plain"));
@@ -298,15 +431,47 @@ void TestExport::failedSaveLeavesTheEarlierFile()
     } else if (failure == QLatin1String("target is a folder")) {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("table.") + exportSuffix(format)));
         kept = target + QStringLiteral("/inside");
-    } else {
+    } else if (failure == QLatin1String("commit fails")) {
         beforeCommit = [](QSaveFile &file) { file.cancelWriting(); };
+    } else if (failure == QLatin1String("last write refused")) {
+        // The file may grow no more (EFBIG), as where a quota is reached; what is still buffered is refused.
+        beforeCommit = [&sizeLimit](QSaveFile &file) {
+            struct stat written
+            {
+            };
+            QVERIFY(::fstat(file.handle(), &written) == 0);
+            sizeLimit.emplace(written.st_size);
+        };
+    } else if (failure == QLatin1String("written short")) {
+        // A file system that loses bytes without saying so.
+        beforeCommit = [](QSaveFile &file) { QVERIFY(file.flush() && ::ftruncate(file.handle(), 1) == 0); };
+    }
+    const ExportWorkbook workbook = exportWorkbook(sampleItems(), sampleRoots(), 3, sampleQuery());
+    // Room enough at the start, none when the file's last bytes are flushed: the rest of the disk is
+    // taken by another program meanwhile.
+    std::unique_ptr<SmallDisk> disk;
+    const QString filler = dir.filePath(QStringLiteral("filler"));
+    if (failure == QLatin1String("disk full at the last write")) {
+        disk = std::make_unique<SmallDisk>(dir.path(), 2 * RoomFactor * expectedExportBytes(workbook) + 65536);
+        if (!disk->mounted()) {
+            QSKIP("mounting a small file system is refused here");
+        }
+        beforeCommit = [filler](QSaveFile &) { QVERIFY(fillDisk(filler)); };
     }
     QVERIFY(writeBytes(kept, earlier));
 
-    const ExportWorkbook workbook = exportWorkbook(sampleItems(), sampleRoots(), 3, sampleQuery());
     const std::optional<QString> reason = saveExport(workbook, format, ExportSheetNames::Items, target, beforeCommit);
+    sizeLimit.reset();
+    QFile::remove(filler);
     QVERIFY2(reason, "saved where it could not");
     QVERIFY(!reason->isEmpty());
+    // The system's own words for a disk that filled or a write it refused.
+    const QHash<QString, int> systemError{{QStringLiteral("disk full at the last write"), ENOSPC},
+                                          {QStringLiteral("last write refused"), EFBIG},
+                                          {QStringLiteral("written short"), ENOSPC}};
+    if (systemError.contains(failure)) {
+        QCOMPARE(*reason, QString::fromLocal8Bit(std::strerror(systemError.value(failure))));
+    }
     QCOMPARE(fileBytes(kept), earlier);
     const QString message = exportFailureText(target, *reason);
     QVERIFY2(message.contains(target) && message.contains(*reason), qPrintable(message));

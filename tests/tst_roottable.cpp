@@ -338,6 +338,14 @@ void TestRootTable::rules_data()
     QTest::newRow("words of no meaning: no rows, still joined")
         << list({u"带/盖/水杯", u"带/盖/饭盒", u"带/盖/碗/可用/微波炉"}) << list({u"带盖 3", u"微波炉 1"})
         << list({u"带", u"可用"});
+    // Beyond the bound a piece (a run of letters pasted as a title) is one word, never searched.
+    const QString longest = QStringLiteral("led") + QString(LongestHoldingWord - 3, u'x');
+    QTest::newRow("a piece as long as a word may be holds words")
+        << QStringList{QStringLiteral("LED/台灯"), longest + QStringLiteral("/台灯")} << list({u"LED 2", u"台灯 2"})
+        << list({});
+    QTest::newRow("a piece longer than any word holds none")
+        << QStringList{QStringLiteral("LED/台灯"), longest + QStringLiteral("x/台灯")}
+        << QStringList{QStringLiteral("LED 1"), longest + QStringLiteral("x 1")} << list({});
 }
 
 void TestRootTable::rules()
@@ -464,6 +472,12 @@ void TestRootTable::titleCheckWords_data()
     QTest::newRow("a root inside a longer word is held as the table counts it")
         << QStringLiteral("蓝牙耳机/降噪") << QStringList{QStringLiteral("耳机")}
         << QStringList{QStringLiteral("连衣裙"), QStringLiteral("茶"), QStringLiteral("收腰")};
+    QTest::newRow("a root inside a piece as long as a word may be is held")
+        << QString(LongestHoldingWord - 2, u'蓝') + QStringLiteral("耳机") << QStringList{QStringLiteral("耳机")}
+        << QStringList{QStringLiteral("连衣裙"), QStringLiteral("茶"), QStringLiteral("收腰")};
+    QTest::newRow("a piece longer than any word holds no root")
+        << QString(LongestHoldingWord - 1, u'蓝') + QStringLiteral("耳机") << QStringList{}
+        << QStringList{QStringLiteral("连衣裙"), QStringLiteral("茶"), QStringLiteral("收腰"), QStringLiteral("耳机")};
 }
 
 void TestRootTable::titleCheckWords()

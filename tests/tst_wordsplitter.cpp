@@ -3,6 +3,9 @@
 #include "wordlists.h"
 #include "wordsplitter.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestWordSplitter : public QObject
@@ -16,6 +19,8 @@ private slots:
     void categoryWords_data();
     void categoryWords();
     void noDictionaryIsNoSplitter();
+    void dictionaryLines_data();
+    void dictionaryLines();
 
 private:
     std::unique_ptr<WordSplitter> m_small;
@@ -91,6 +96,55 @@ void TestWordSplitter::categoryWords()
 void TestWordSplitter::noDictionaryIsNoSplitter()
 {
     QVERIFY(!WordSplitter::load(QStringLiteral("/nonexistent/dictionary"), productWords()));
+}
+
+void TestWordSplitter::dictionaryLines_data()
+{
+    // Lines added to the small dictionary: the words it then holds, and the lines it leaves out.
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<int>("words");
+    QTest::addColumn<int>("skipped");
+    QTest::newRow("a sound line") << QByteArray("生源 20 n\n") << 14 << 0;
+    QTest::newRow("a fraction") << QByteArray("生源 0.5 n\n") << 14 << 0;
+    QTest::newRow("nan") << QByteArray("生源 nan n\n") << 13 << 1;
+    QTest::newRow("NaN") << QByteArray("生源 NaN n\n") << 13 << 1;
+    QTest::newRow("inf") << QByteArray("生源 inf n\n") << 13 << 1;
+    QTest::newRow("-inf") << QByteArray("生源 -inf n\n") << 13 << 1;
+    QTest::newRow("beyond a double") << QByteArray("生源 1e999 n\n") << 13 << 1;
+    QTest::newRow("zero") << QByteArray("生源 0 n\n") << 13 << 1;
+    QTest::newRow("negative") << QByteArray("生源 -5 n\n") << 13 << 1;
+    QTest::newRow("no number") << QByteArray("生源 many n\n") << 13 << 1;
+    QTest::newRow("no frequency") << QByteArray("生源\n") << 13 << 1;
+    QTest::newRow("blank lines are no lines") << QByteArray("\n  \n") << 13 << 0;
+    QTest::newRow("each counted") << QByteArray("生源 nan n\n命起 inf n\n起源地 3 n\n") << 14 << 2;
+}
+
+// One bad frequency in the total would change every split.
+void TestWordSplitter::dictionaryLines()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(int, words);
+    QFETCH(int, skipped);
+    QTemporaryDir dir;
+    QFile small(QStringLiteral(KORVELA_TEST_DATA "/dictionary/dict.txt"));
+    QVERIFY(small.open(QIODevice::ReadOnly));
+    QFile dictionary(dir.filePath(QStringLiteral("dict.txt")));
+    QVERIFY(dictionary.open(QIODevice::WriteOnly));
+    QVERIFY(dictionary.write(small.readAll() + lines) > 0);
+    dictionary.close();
+    if (skipped > 0) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("dict\\.txt: %1 lines without a finite positive "
+                                                               "frequency skipped$")
+                                                    .arg(skipped)));
+    } else {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    }
+    const std::unique_ptr<WordSplitter> splitter = WordSplitter::load(dir.path(), {});
+    QVERIFY(splitter);
+    QCOMPARE(splitter->split(QStringLiteral("研究生命起源")),
+             (QStringList{QStringLiteral("研究"), QStringLiteral("生命"), QStringLiteral("起源")}));
+    QCOMPARE(splitter->wordCount(), words);
 }
 
 QTEST_GUILESS_MAIN(TestWordSplitter)

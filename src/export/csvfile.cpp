@@ -1,24 +1,8 @@
 #include "csvfile.h"
 
-namespace {
-bool startsLikeFormula(const QString &text)
-{
-    if (text.isEmpty()) {
-        return false;
-    }
-    switch (text.front().unicode()) {
-    case u'=':
-    case u'+':
-    case u'-':
-    case u'@':
-    case u'\t':
-    case u'\r':
-        return true;
-    default:
-        return false;
-    }
-}
+#include "formulaguard.h"
 
+namespace {
 QString quoted(const QString &field)
 {
     if (!field.contains(u'"') && !field.contains(u',') && !field.contains(u'\n') && !field.contains(u'\r')) {
@@ -37,11 +21,7 @@ QByteArray csvRow(const QStringList &fields)
 
 QString csvField(const ExportCell &cell)
 {
-    QString field = cell.shownText();
-    if (cell.kind != ExportCell::Kind::Number && startsLikeFormula(field)) {
-        field.prepend(u'\'');
-    }
-    return quoted(field);
+    return quoted(cell.kind == ExportCell::Kind::Number ? cell.shownText() : guardedAgainstFormula(cell.text));
 }
 
 QByteArray csvBytes(const ExportSheet &sheet)

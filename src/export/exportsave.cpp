@@ -2,6 +2,7 @@
 
 #include "csvfile.h"
 #include "exportname.h"
+#include "exportsheets.h"
 #include "xlsxfile.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,7 @@ std::optional<QString> copyInto(const QString &made, const QString &target, cons
     if (!file.open(QIODevice::WriteOnly)) {
         return file.errorString();
     }
+    qint64 written = 0;
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(CopyChunkBytes);
         if (source.error() != QFileDevice::NoError) {
@@ -69,9 +71,21 @@ std::optional<QString> copyInto(const QString &made, const QString &target, cons
         if (file.write(chunk) != chunk.size()) {
             return file.errorString();
         }
+        written += chunk.size();
     }
     if (beforeCommit) {
         beforeCommit(file);
+    }
+    // Qt 6.4's commit reports success when the flush of the buffered rest fails (a full disk) and
+    // puts the short file in place of the earlier one: the rest goes out, and is counted, first.
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (file.size() != written) {
+        file.cancelWriting();
+        return systemReason(ENOSPC);
     }
     if (!file.commit()) {
         return file.errorString();
@@ -109,8 +123,9 @@ std::optional<QString> saveExport(const ExportWorkbook &workbook, ExportFormat f
         return systemReason(ENOSPC);
     }
     const QString made = temp.filePath(QStringLiteral("export.") + exportSuffix(format));
-    const std::optional<QString> failure =
-        format == ExportFormat::Xlsx ? writeXlsx(workbook, made, temp.path()) : writeCsv(workbook, csvSheet, made);
+    const std::optional<QString> failure = format == ExportFormat::Xlsx
+                                               ? writeXlsx(fittedToExcel(workbook), made, temp.path())
+                                               : writeCsv(workbook, csvSheet, made);
     if (failure) {
         return failure;
     }

@@ -16,11 +16,12 @@ using BeforeCommit = std::function<void(QSaveFile &file)>;
 /// its packing come on top of its text.
 constexpr int RoomFactor = 4;
 
-/// Saves the workbook at target, as .xlsx with all its sheets or as CSV with the sheet named
-/// csvSheet. The file is made in a private temporary folder, then copied to target through a
-/// QSaveFile: an earlier file of that name stays as it was unless the whole file is written, and the
-/// temporary folder goes on every path. The library does not check the writes of its own temporary
-/// files, so both places are first checked for room. Returns the reason of a failure, or nothing.
+/// Saves the workbook at target, as .xlsx with all its sheets (fitted to Excel's cells) or as CSV
+/// with the sheet named csvSheet, texts whole. The file is made in a private temporary folder,
+/// then copied to target through a QSaveFile: an earlier file of that name stays as it was unless
+/// the whole file is written, and the temporary folder goes on every path. The library does not
+/// check the writes of its own temporary files, so both places are first checked for room.
+/// Returns the reason of a failure, or nothing.
 std::optional<QString> saveExport(const ExportWorkbook &workbook, ExportFormat format, const QString &csvSheet,
                                   const QString &target, const BeforeCommit &beforeCommit = {});
 

@@ -66,3 +66,40 @@ ExportWorkbook exportWorkbook(const QVector<ExportItem> &items, const QVector<Ex
 {
     return {{itemsSheet(items), rootsSheet(roots, titleCount), querySheet(query)}};
 }
+
+ExportWorkbook fittedToExcel(const ExportWorkbook &workbook)
+{
+    ExportWorkbook fitted = workbook;
+    int cut = 0;
+    for (ExportSheet &sheet : fitted.sheets) {
+        for (QVector<ExportCell> &row : sheet.rows) {
+            for (ExportCell &cell : row) {
+                if (cell.kind == ExportCell::Kind::Number || cell.text.size() <= MaxCellLength) {
+                    continue;
+                }
+                qsizetype keep = MaxCellLength - CutMark.size();
+                // No half of a character beyond the first plane.
+                if (cell.text.at(keep - 1).isHighSurrogate()) {
+                    --keep;
+                }
+                cell.text = cell.text.left(keep) + CutMark;
+                ++cut;
+            }
+        }
+    }
+    if (cut == 0) {
+        return fitted;
+    }
+    for (ExportSheet &sheet : fitted.sheets) {
+        if (sheet.name == ExportSheetNames::Query && sheet.rows.size() == 1) {
+            sheet.header.append(tr("说明"));
+            sheet.rows.first().resize(sheet.header.size() - 1);
+            sheet.rows.first().append(ExportCell::textCell(
+                tr("%1个单元格超过 Excel 每格 %2 个字符的上限，只存了开头，以“%3”结尾；CSV 文件存有全文")
+                    .arg(cut)
+                    .arg(MaxCellLength)
+                    .arg(CutMark)));
+        }
+    }
+    return fitted;
+}

@@ -17,6 +17,10 @@ inline const QString Roots = QStringLiteral("标题词根");
 inline const QString Query = QStringLiteral("查询");
 } // namespace ExportSheetNames
 
+/// Excel's bound on the characters of a cell (UTF-16 units), and the end of a text cut to it.
+constexpr qsizetype MaxCellLength = 32767;
+inline const QString CutMark = QStringLiteral("…（已截断）");
+
 /// One item of the results as the item table holds it.
 struct ExportItem
 {
@@ -65,3 +69,6 @@ ExportSheet querySheet(const ExportQuery &query);
 /// The workbook of the three sheets.
 ExportWorkbook exportWorkbook(const QVector<ExportItem> &items, const QVector<ExportRoot> &roots, int titleCount,
                               const ExportQuery &query);
+/// The workbook as Excel takes it: a text longer than a cell holds is cut to MaxCellLength, ending in
+/// CutMark, and the "查询" sheet says in a column "说明" how many were cut; as it was when none is.
+ExportWorkbook fittedToExcel(const ExportWorkbook &workbook);

@@ -1,5 +1,7 @@
 #include "tablecopy.h"
 
+#include "formulaguard.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QItemSelectionModel>
@@ -8,6 +10,25 @@
 #include <QTableView>
 
 #include <algorithm>
+
+namespace {
+// A cell as it is pasted: numbers as they are; text guarded as in a CSV file, and on one line with
+// no tab in it, as a tab or a line break would start another cell, unguarded.
+QString pastedText(const QModelIndex &index)
+{
+    const QVariant value = index.data();
+    if (value.typeId() != QMetaType::QString) {
+        return value.toString();
+    }
+    QString text = guardedAgainstFormula(value.toString());
+    for (QChar &c : text) {
+        if (c == u'\t' || c == u'\r' || c == u'\n') {
+            c = u' ';
+        }
+    }
+    return text;
+}
+} // namespace
 
 TableCopier::TableCopier(QTableView *view, int linkColumn) : QObject(view), m_view(view), m_linkColumn(linkColumn)
 {
@@ -29,7 +50,7 @@ QString TableCopier::rowsAsText(const QList<int> &rows, bool withHeader) const
     for (const int row : rows) {
         QStringList cells;
         for (int c = 0; c < columns; ++c) {
-            cells.append(model->index(row, c).data().toString());
+            cells.append(pastedText(model->index(row, c)));
         }
         lines.append(cells.join(u'\t'));
     }
@@ -50,7 +71,7 @@ QString TableCopier::tableAsHtml() const
     for (int r = 0; r < model->rowCount(); ++r) {
         html += QStringLiteral("<tr>");
         for (int c = 0; c < columns; ++c) {
-            const QString text = model->index(r, c).data().toString().toHtmlEscaped();
+            const QString text = pastedText(model->index(r, c)).toHtmlEscaped();
             html += QStringLiteral("<td>");
             html += c == m_linkColumn && !text.isEmpty() ? QStringLiteral("<a href=\"%1\">%1</a>").arg(text) : text;
             html += QStringLiteral("</td>");

@@ -7,7 +7,8 @@ class QTableView;
 
 // Copies a table view's rows for a spreadsheet, as the view shows them (its order, its texts):
 // Ctrl+C on the view the selected rows as tab-separated text; copyAll() every row under the header,
-// as such text and as an HTML table that names its charset, the link column's cells as links.
+// as such text and as an HTML table that names its charset, the link column's cells as links. A text
+// cell a spreadsheet would run as a formula is guarded in both as in a CSV file.
 class TableCopier final : public QObject
 {
     Q_OBJECT

@@ -708,7 +708,7 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
 // A word that holds others counts them too (耳机 in 蓝牙耳机): not numbers, not single characters.
 bool mayHoldOthers(const Token &word)
 {
-    return (word.kind == Kind::Word || word.sellers) && word.key.size() >= 3;
+    return (word.kind == Kind::Word || word.sellers) && word.key.size() >= 3 && word.key.size() <= LongestHoldingWord;
 }
 
 struct Row

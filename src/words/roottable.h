@@ -79,6 +79,10 @@ struct JoinRule
     int togetherIn(int titleCount) const;
 };
 
+/// Longer than any word a title holds, in UTF-16 units: a piece longer (a run of letters, say) is
+/// one word that holds no others, as finding the words inside a piece costs the cube of its length.
+constexpr int LongestHoldingWord = 32;
+
 // Whether a build is to stop; asked between titles and between joining passes.
 using Cancelled = std::function<bool()>;
 

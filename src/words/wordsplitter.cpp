@@ -3,6 +3,7 @@
 #include "foldedtext.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QVector>
 
@@ -12,6 +13,8 @@
 #include <iterator>
 #include <limits>
 #include <string>
+
+Q_LOGGING_CATEGORY(lcDictionary, "korvela.words.dictionary", QtWarningMsg)
 
 namespace {
 // Kept inside Latin and number pieces: 100%, 2.5, 7+1, 3-4.
@@ -96,7 +99,8 @@ QString WordSplitter::defaultDictionaryDir()
 
 std::unique_ptr<WordSplitter> WordSplitter::load(const QString &dictionaryDir, const QStringList &extraWords)
 {
-    const QString text = readText(dictionaryDir + QStringLiteral("/dict.txt"));
+    const QString path = dictionaryDir + QStringLiteral("/dict.txt");
+    const QString text = readText(path);
     if (text.isEmpty()) {
         return nullptr;
     }
@@ -113,6 +117,7 @@ std::unique_ptr<WordSplitter> WordSplitter::load(const QString &dictionaryDir, c
     QVector<Entry> entries;
     entries.reserve(text.count(u'\n') + 1);
     double total = 0;
+    qsizetype skipped = 0;
     for (qsizetype lineAt = 0; lineAt < text.size();) {
         qsizetype lineEnd = text.indexOf(u'\n', lineAt);
         if (lineEnd < 0) {
@@ -122,11 +127,14 @@ std::unique_ptr<WordSplitter> WordSplitter::load(const QString &dictionaryDir, c
         lineAt = lineEnd + 1;
         const qsizetype space = line.indexOf(u' ');
         if (space <= 0) {
+            skipped += line.trimmed().isEmpty() ? 0 : 1;
             continue;
         }
         const qsizetype numberEnd = line.indexOf(u' ', space + 1);
         const double frequency = line.mid(space + 1, numberEnd < 0 ? -1 : numberEnd - space - 1).toDouble();
-        if (frequency <= 0) {
+        // One nan or inf in the total would make every path as probable as any other.
+        if (!std::isfinite(frequency) || frequency <= 0) {
+            ++skipped;
             continue;
         }
         // Numerals (m) and measure words (q) of one character: units a number may take.
@@ -137,6 +145,10 @@ std::unique_ptr<WordSplitter> WordSplitter::load(const QString &dictionaryDir, c
         entries.append({words.size(), space, frequency});
         words += foldedForLookup(line.left(space).toString());
         total += frequency;
+    }
+    if (skipped > 0) {
+        qCWarning(lcDictionary, "%s: %lld lines without a finite positive frequency skipped", qPrintable(path),
+                  static_cast<long long>(skipped));
     }
     if (entries.isEmpty()) {
         return nullptr;

@@ -25,7 +25,8 @@ public:
 
     /// Loads dictionaryDir/dict.txt and the model of dictionaryDir/finalseg, then adds extraWords,
     /// each frequent enough to win over the pieces the dictionary would cut it into; none when the
-    /// dictionary is not there. Without the model, single characters stay single.
+    /// dictionary is not there. Without the model, single characters stay single. A line whose
+    /// frequency is no finite positive number is left out; a warning counts such lines.
     static std::unique_ptr<WordSplitter> load(const QString &dictionaryDir, const QStringList &extraWords);
 
     ~WordSplitter();
