@@ -94,14 +94,22 @@ void TestTableCopy::itemCells()
     QCOMPARE(model->rowCount(), 1);
     CopyFixture table(model, ItemTableModel::AddressColumn);
 
-    const QStringList expected{QStringLiteral("1"),    QStringLiteral("2"),         pasted, QStringLiteral("39.90"),
-                               QStringLiteral("1500"), QStringLiteral("宁夏 中卫"), pasted, pasted};
+    // Not an ad: its 广告 cell is empty.
+    const QStringList expected{QStringLiteral("1"),
+                               QStringLiteral("2"),
+                               pasted,
+                               QStringLiteral("39.90"),
+                               QStringLiteral("1500"),
+                               QStringLiteral("宁夏 中卫"),
+                               pasted,
+                               QString(),
+                               pasted};
     QCOMPARE(table.ctrlC(), expected);
     QString html;
     QCOMPARE(table.copyAll(&html), expected);
     const QString escaped = pasted.toHtmlEscaped();
     QVERIFY2(html.contains(QStringLiteral("<td>1</td><td>2</td><td>%1</td><td>39.90</td><td>1500</td><td>宁夏 "
-                                          "中卫</td><td>%1</td><td><a href=\"%1\">%1</a></td>")
+                                          "中卫</td><td>%1</td><td></td><td><a href=\"%1\">%1</a></td>")
                                .arg(escaped)),
              qPrintable(html));
 }
