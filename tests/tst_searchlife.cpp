@@ -287,8 +287,7 @@ int main(int argc, char *argv[])
 {
     // Only this name fails to resolve, and the login host leads to its server; the loopback
     // addresses are used as they are.
-    setHostRules("MAP korvela-search.invalid ~NOTFOUND, MAP " + LoginHostName.toLatin1() + ' ' +
-                 LoginHostAddress.toLatin1());
+    setHostRules("MAP korvela-search.invalid ~NOTFOUND, " + hostRule(LoginHostName, LoginHostAddress));
     prepareWebEngine();
     QApplication app(argc, argv);
     prepareApplication();

@@ -614,7 +614,6 @@ void TestWalls::checkItemsOfThreePages()
     QCOMPARE(items->model().rowCount(), 10);
 }
 
-KORVELA_TEST_MAIN_WITH_HOST_RULES(TestWalls, "MAP " + LoginHostName.toLatin1() + ' ' + LoginHostAddress.toLatin1() +
-                                                 ", MAP " + FakeLoginName.toLatin1() + ' ' +
-                                                 FakeLoginAddress.toLatin1())
+KORVELA_TEST_MAIN_WITH_HOST_RULES(TestWalls, hostRule(LoginHostName, LoginHostAddress) + ", " +
+                                                 hostRule(FakeLoginName, FakeLoginAddress))
 #include "tst_walls.moc"

@@ -127,8 +127,14 @@ private:
 inline const QString LoginHostName = QStringLiteral("login.taobao.com");
 inline const QString LoginHostAddress = QStringLiteral("127.0.0.2");
 
+// The engine's rule that sends name to address.
+inline QByteArray hostRule(const QString &name, const QString &address)
+{
+    return "MAP " + name.toLatin1() + ' ' + address.toLatin1();
+}
+
 // Before the engine starts: where it sends the names the tests use, a comma-separated list of
-// rules ("MAP name address"); nothing else resolves differently.
+// rules (hostRule); nothing else resolves differently.
 inline void setHostRules(const QByteArray &rules)
 {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"" + rules + '"');
