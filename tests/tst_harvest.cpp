@@ -108,21 +108,34 @@ void TestHarvest::queryClearsAndOpens()
 void TestHarvest::finishTexts_data()
 {
     QTest::addColumn<SearchSession::Finish>("how");
+    QTest::addColumn<QUrl>("redirectedTo");
     QTest::addColumn<QString>("text");
-    QTest::newRow("settled") << SearchSession::Finish::Done << QStringLiteral("查询完毕...");
-    QTest::newRow("page not opened") << SearchSession::Finish::Unreachable
+    QTest::newRow("settled") << SearchSession::Finish::Done << QUrl() << QStringLiteral("查询完毕...");
+    QTest::newRow("page not opened") << SearchSession::Finish::Unreachable << QUrl()
                                      << QStringLiteral("查询未完成：无法打开搜索页");
-    QTest::newRow("wall window closed") << SearchSession::Finish::Abandoned
+    QTest::newRow("wall window closed") << SearchSession::Finish::Abandoned << QUrl()
                                         << QStringLiteral("查询未完成：需要登录或验证");
-    QTest::newRow("page process ended") << SearchSession::Finish::RendererGone
+    QTest::newRow("page process ended") << SearchSession::Finish::RendererGone << QUrl()
                                         << QStringLiteral("查询未完成：页面意外终止");
+    // The host as an address bar would show it: its port, and a look-alike name in its ASCII form.
+    QTest::newRow("sent to another site")
+        << SearchSession::Finish::Redirected
+        << QUrl(QStringLiteral("http://login.taobao.com.evil.example:8080/member/login.jhtml?redirectURL=x"))
+        << QStringLiteral("查询未完成：搜索页被转到了其他网站（login.taobao.com.evil.example:8080）");
+    QTest::newRow("sent to a look-alike name")
+        << SearchSession::Finish::Redirected << QUrl(QStringLiteral(u"https://t\u0430obao.com/login"))
+        << QStringLiteral("查询未完成：搜索页被转到了其他网站（xn--tobao-4ve.com）");
 }
 
 void TestHarvest::finishTexts()
 {
     QFETCH(SearchSession::Finish, how);
+    QFETCH(QUrl, redirectedTo);
     QFETCH(QString, text);
-    QCOMPARE(finishText(how), text);
+    QCOMPARE(finishText(how, redirectedTo), text);
+    // A search of several pages says how many it read when it settled, and only then.
+    const QString paged = finishText(how, 2, 3, redirectedTo);
+    QCOMPARE(paged, how == SearchSession::Finish::Done ? text + QStringLiteral("（共2页）") : text);
 }
 
 QTEST_GUILESS_MAIN(TestHarvest)

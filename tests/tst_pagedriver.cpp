@@ -19,6 +19,9 @@ namespace {
 class Recorder final : public PageEvents
 {
 public:
+    // Pages on host are named by their path alone, pages elsewhere "elsewhere/" and their path.
+    explicit Recorder(const QString &host = {}) : m_host(host) {}
+
     QStringList lines;
     int reads = 0;
     std::optional<LinkSnapshot> lastRead;
@@ -43,12 +46,16 @@ public:
         ++reads;
         lastRead = snapshot;
     }
-    void verificationFrameSeen() override {}
+    void verificationFrameSeen(const QUrl &) override {}
     void rendererGone() override { lines.append(QStringLiteral("gone")); }
     void newWindowRequested(bool *cancel) override { *cancel = true; }
 
 private:
-    static QString pathOf(const QUrl &url) { return url.path().mid(1); }
+    QString pathOf(const QUrl &url) const
+    {
+        const QString path = url.path().mid(1);
+        return m_host.isEmpty() || url.authority() == m_host ? path : QStringLiteral("elsewhere/") + path;
+    }
     static QString outcomeName(const LoadEnd &end)
     {
         switch (end.outcome) {
@@ -71,6 +78,7 @@ private:
         }
         return m_documents.value(document);
     }
+    QString m_host;
     QHash<QString, QString> m_documents;
 };
 } // namespace
@@ -98,6 +106,10 @@ void TestPageDriver::recorded()
     LoopbackServer server;
     server.setPage("/plain", R"(<!DOCTYPE html><html><body><a href="item.htm?id=1">a page</a></body></html>)");
     server.setPage("/redirect", LoopbackServer::redirect(server.baseUrl() + "/plain"));
+    // Another host: another loopback address.
+    LoopbackServer elsewhere(nullptr, QHostAddress(QStringLiteral("127.0.0.2")));
+    elsewhere.setPage("/plain", R"(<!DOCTYPE html><html><body><a href="item.htm?id=1">a page</a></body></html>)");
+    server.setPage("/offsite", LoopbackServer::redirect(elsewhere.baseUrl() + "/plain"));
     server.setPage("/reset", LoopbackServer::Page{"", "text/html", 200, LoopbackServer::Behaviour::Reset});
     server.setPage("/busy", LoopbackServer::Page{"<html><body><p>服务器繁忙</p></body></html>", "text/html", 503});
     server.setPage("/self", R"(<!DOCTYPE html><html><body><p>moving on</p><script>
@@ -109,7 +121,7 @@ window.addEventListener('load', function () { setTimeout(function () { location.
     WebBrowser browser;
     browser.resize(400, 300);
     browser.show();
-    Recorder recorder;
+    Recorder recorder(server.host());
     browser.setEvents(&recorder);
 
     int seen = 0;

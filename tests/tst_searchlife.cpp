@@ -58,7 +58,7 @@ private:
 void TestSearchLife::init()
 {
     SearchTestCase::init();
-    m_loginServer = std::make_unique<LoopbackServer>(nullptr, QHostAddress(QStringLiteral("127.0.0.2")));
+    m_loginServer = std::make_unique<LoopbackServer>(nullptr, QHostAddress(LoginHostAddress), LoginHostName);
 }
 
 void TestSearchLife::cleanup()
@@ -285,8 +285,9 @@ setTimeout(function () { alert('密码错误'); }, 2500);
 
 int main(int argc, char *argv[])
 {
-    // Only this name fails to resolve; the loopback addresses are used as they are.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP korvela-search.invalid ~NOTFOUND\"");
+    // Only this name fails to resolve, and the login host leads to its server; the loopback
+    // addresses are used as they are.
+    setHostRules("MAP korvela-search.invalid ~NOTFOUND, " + hostRule(LoginHostName, LoginHostAddress));
     prepareWebEngine();
     QApplication app(argc, argv);
     prepareApplication();

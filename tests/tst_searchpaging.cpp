@@ -54,9 +54,9 @@ void TestSearchPaging::paging_data()
     QTest::addColumn<QString>("items");
     // Steps: query <pages> | page <names> (a page that loads and settles on these titles) | wall (a
     // page that stands on a login wall) | pass <names> (the wall passed to these titles) | fail (a
-    // page that gets no answer) | abandon (the wall window closed) | edit (the user writes into the
-    // list) | wait <ms>. Reported: "<ms> <what>"; open <page>, page K/N, titles, finished <how>
-    // <count> <pages read>.
+    // page that gets no answer) | elsewhere (a page sent to another site, with item links) | abandon (the wall window
+    // closed) | edit (the user writes into the list) | wait <ms>. Reported: "<ms> <what>"; open <page>, page K/N,
+    // titles, finished <how> <count> <pages read>.
     const auto list = [](std::initializer_list<const char *> lines) {
         QStringList all;
         for (const char *line : lines) {
@@ -93,6 +93,14 @@ void TestSearchPaging::paging_data()
         << list({"query 3", "page a", "wait 1000", "fail", "wait 5000"})
         << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3",
                  "2500 finished Unreachable 1 2"})
+        << QStringLiteral("1.1:a");
+    QTest::newRow("page 1 sent to another site: no page read, nothing listed")
+        << list({"query 3", "elsewhere", "wait 5000"})
+        << list({"0 open 1", "0 page 1/3", "0 finished Redirected 0 0 login.taobao.com.evil.example"}) << QString();
+    QTest::newRow("page 2 sent to another site: not counted, no later page, the titles so far stay")
+        << list({"query 3", "page a", "wait 1000", "elsewhere", "wait 5000"})
+        << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3",
+                 "2500 finished Redirected 1 1 login.taobao.com.evil.example"})
         << QStringLiteral("1.1:a");
     QTest::newRow("the user's edit between pages: no later page")
         << list({"query 3", "page a", "edit", "wait 5000"})
@@ -156,7 +164,8 @@ void TestSearchPaging::paging()
         report(QStringLiteral("finished %1 %2 %3")
                    .arg(QString::fromLatin1(QMetaEnum::fromType<SearchSession::Finish>().valueToKey(int(how))))
                    .arg(count)
-                   .arg(pagesRead));
+                   .arg(pagesRead) +
+               (session.redirectedTo().isEmpty() ? QString() : u' ' + session.redirectedTo().host()));
     });
 
     // The page on screen: its document and the titles its links give. Reads are answered at once.
@@ -190,7 +199,8 @@ void TestSearchPaging::paging()
             answerReads();
         }
     };
-    const QString login = QStringLiteral("https://login.example.com/member/login.jhtml");
+    const QString login = QStringLiteral("https://login.taobao.com/member/login.jhtml");
+    const QString elsewhere = QStringLiteral("http://login.taobao.com.evil.example/member/login.jhtml");
     for (const QString &step : steps) {
         const QStringList words = step.split(u' ');
         const QString &verb = words.at(0);
@@ -213,6 +223,10 @@ void TestSearchPaging::paging()
             names = QStringLiteral("-");
             load(login, true, true);
             settle(login, true);
+        } else if (verb == u"elsewhere") {
+            names = QStringLiteral("x|y");
+            load(elsewhere, true, true);
+            settle(elsewhere, true);
         } else if (verb == u"fail") {
             session.loadStarted(LoadStart{browser.navigation, QUrl(current)});
             session.loadEnded(LoadEnd{browser.navigation, QUrl(current), LoadEnd::Outcome::NoAnswer});

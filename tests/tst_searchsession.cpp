@@ -7,19 +7,23 @@
 #include <QTest>
 
 namespace {
-const QString SearchUrl = QStringLiteral("http://s.example.com/search?q=goji");
+const QString SearchUrl = QStringLiteral("http://s.taobao.com/search?q=goji");
 const QString TitleTail = QStringLiteral(" goji berries, dried, 500 g");
 
 QUrl addressNamed(const QString &name)
 {
     static const QHash<QString, QString> addresses{
         {QStringLiteral("search"), SearchUrl},
-        {QStringLiteral("search2"), QStringLiteral("http://s.example.com/search?q=goji&page=2")},
-        {QStringLiteral("login"), QStringLiteral("https://login.example.com/member/login.jhtml?redirect=x")},
-        {QStringLiteral("loginpath"), QStringLiteral("https://passport.example.net/havanaone/login/login.htm")},
+        {QStringLiteral("search2"), QStringLiteral("http://s.taobao.com/search?q=goji&page=2")},
+        {QStringLiteral("login"), QStringLiteral("https://login.taobao.com/member/login.jhtml?redirect=x")},
+        {QStringLiteral("loginpath"), QStringLiteral("https://passport.alibaba.com/havanaone/login/login.htm")},
+        {QStringLiteral("market"), QStringLiteral("https://www.taobao.com/markets/summer")},
+        {QStringLiteral("punish"), QStringLiteral("http://s.taobao.com/_____tmd_____/punish?x5secdata=1")},
+        // Other sites.
         {QStringLiteral("sms"), QStringLiteral("https://sms.example.net/check")},
         {QStringLiteral("campaign"), QStringLiteral("https://campaign.example.org/summer")},
-        {QStringLiteral("punish"), QStringLiteral("http://s.example.com/_____tmd_____/punish?x5secdata=1")},
+        {QStringLiteral("fakelogin"), QStringLiteral("http://login.taobao.com.evil.example/member/login.jhtml")},
+        {QStringLiteral("evilpunish"), QStringLiteral("http://evil.example/_____tmd_____/punish?x5secdata=1")},
     };
     return QUrl(addresses.value(name, name));
 }
@@ -81,8 +85,8 @@ void TestSearchSession::life_data()
 
     // Steps: start | load <address> (its start, and the page's address) | attempt <address> (its start
     // alone) | late <address> (a start told after its documents) | end ok|stopped|noanswer|http<N> |
-    // created|ready|changed <doc> | links <doc> <names>|nodoc | wait <ms> | frame | gone | stop | abandon | takeover
-    // (the user takes the list over). Reported:
+    // created|ready|changed <doc> | links <doc> <names> [<address>: where the document says it is]|nodoc | wait <ms> |
+    // frame [<address>] | gone | stop | abandon | takeover (the user takes the list over). Reported:
     // "<ms> <what>"; begin, titles, wall, passed, finished, and the browser's read, stop, blank (a navigation to the
     // blank page after the start's own).
     const QStringList opening{QStringLiteral("start"), QStringLiteral("load search"), QStringLiteral("created d1"),
@@ -183,8 +187,8 @@ void TestSearchSession::life_data()
     QTest::newRow("login path on another host is a wall")
         << steps({"start", "load loginpath", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -"}, false)
         << log({"0 begin", "0 read", "1500 read", "1500 wall Login"});
-    QTest::newRow("another host without titles is no wall")
-        << steps({"start", "load campaign", "created d1", "ready d1", "links d1 -", "end ok", "links d1 -", "wait 1500",
+    QTest::newRow("another host of the marketplace without titles is no wall")
+        << steps({"start", "load market", "created d1", "ready d1", "links d1 -", "end ok", "links d1 -", "wait 1500",
                   "links d1 -"},
                  false)
         << log({"0 begin", "0 read", "0 read", "1500 read", "1500 finished Done 0", "1500 blank"});
@@ -197,6 +201,9 @@ void TestSearchSession::life_data()
                  false)
         << log({"0 begin", "0 read", "1500 read", "1500 wall Verification", "1500 read", "3000 read",
                 "3000 finished Done 0", "3000 blank"});
+    QTest::newRow("a verification frame from another site is no wall")
+        << steps({"frame evilpunish", "links d1 -", "end ok", "links d1 -", "wait 1500", "links d1 -"})
+        << log({"0 begin", "0 read", "0 read", "1500 read", "1500 finished Done 0", "1500 blank"});
     QTest::newRow("steps on other hosts keep the window open")
         << steps({"start",         "load login", "created d1", "end ok",     "links d1 -", "wait 1500",  "links d1 -",
                   "load sms",      "created d2", "end ok",     "links d2 -", "wait 1500",  "links d2 -", "wait 60000",
@@ -204,6 +211,29 @@ void TestSearchSession::life_data()
                  false)
         << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 read", "3000 read", "63000 read",
                 "64500 read"});
+    QTest::newRow("a step to another site in the window: its items are none of the search's")
+        << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "load sms",
+                  "created d2", "ready d2", "links d2 a", "end ok", "links d2 a", "wait 1500", "links d2 a"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Login", "1500 read", "1500 read", "3000 read"});
+
+    // The search page sent to another site: over at once, nothing of that site read or shown.
+    QTest::newRow("search page sent to a login form on another site")
+        << steps({"start", "load fakelogin", "created d1", "ready d1", "links d1 a", "end ok", "wait 5000"}, false)
+        << log({"0 begin", "0 finished Redirected 0 login.taobao.com.evil.example", "0 blank"});
+    QTest::newRow("sent away on the way back from a wall")
+        << steps({"start", "load punish", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "start",
+                  "load campaign", "created d2", "ready d2", "links d2 a", "wait 5000"},
+                 false)
+        << log({"0 begin", "0 read", "1500 read", "1500 wall Verification",
+                "1500 finished Redirected 0 campaign.example.org", "1500 blank"});
+    QTest::newRow("a read of a page elsewhere that overtakes its address lists nothing")
+        << steps({"start", "created d1", "changed d1", "links d1 a fakelogin", "late fakelogin", "wait 5000"}, false)
+        << log({"0 read", "0 finished Redirected 0 login.taobao.com.evil.example", "0 blank"});
+    QTest::newRow("titles listed, then the page goes elsewhere by itself: finished with its titles")
+        << steps({"links d1 a", "end stopped", "load campaign", "created d2", "ready d2", "links d2 b", "wait 5000"})
+        << log({"0 begin", "0 read", "0 titles a", "0 read", "0 begin", "0 finished Done 1", "0 blank"});
+
     QTest::newRow("closed wall window ends the search for good; the page's reload changes nothing")
         << steps({"start", "load login", "created d1", "end ok", "links d1 -", "wait 1500", "links d1 -", "abandon",
                   "load login", "created d2", "ready d2", "end ok", "wait 5000"},
@@ -386,9 +416,11 @@ void TestSearchSession::life()
     });
     connect(&search, &SearchSession::finished, this, [&](SearchSession::Finish how, int count) {
         QVERIFY(!browser.pageShown);
+        QCOMPARE(search.redirectedTo().isEmpty(), how != SearchSession::Finish::Redirected);
         report(QStringLiteral("finished %1 %2")
                    .arg(QString::fromLatin1(QMetaEnum::fromType<SearchSession::Finish>().valueToKey(int(how))))
-                   .arg(count));
+                   .arg(count) +
+               (search.redirectedTo().isEmpty() ? QString() : u' ' + search.redirectedTo().host()));
     });
 
     // The first load after a start is the one the search asked for; later ones are the page's own.
@@ -426,7 +458,8 @@ void TestSearchSession::life()
         } else if (verb == u"changed") {
             search.linksChanged(words.at(1));
         } else if (verb == u"links") {
-            search.linksRead(browser.pendingRead, LinkSnapshot{words.at(1), linksNamed(words.at(2))});
+            search.linksRead(browser.pendingRead, LinkSnapshot{words.at(1), linksNamed(words.at(2)), false,
+                                                               words.size() > 3 ? addressNamed(words.at(3)) : QUrl()});
         } else if (verb == u"errorpage") {
             search.linksRead(browser.pendingRead, LinkSnapshot{words.at(1), {}, true});
         } else if (verb == u"nodoc") {
@@ -434,7 +467,7 @@ void TestSearchSession::life()
         } else if (verb == u"wait") {
             clock.advance(words.at(1).toInt());
         } else if (verb == u"frame") {
-            search.verificationFrameSeen();
+            search.verificationFrameSeen(addressNamed(words.size() > 1 ? words.at(1) : QStringLiteral("punish")));
         } else if (verb == u"gone") {
             search.rendererGone();
         } else if (verb == u"stop") {
@@ -475,7 +508,11 @@ void TestSearchSession::recordedByTheDriver()
         ending = QStringLiteral("finished ") +
                  QString::fromLatin1(QMetaEnum::fromType<SearchSession::Finish>().valueToKey(int(how)));
     });
-    const auto address = [](const QString &path) { return QUrl(QStringLiteral("http://127.0.0.1:8/") + path); };
+    // The recording names pages on the server's host by their path, pages on another host "elsewhere/<path>".
+    const auto address = [](const QString &path) {
+        return path.startsWith(u"elsewhere/") ? QUrl(QStringLiteral("http://127.0.0.2:8/") + path.mid(10))
+                                              : QUrl(QStringLiteral("http://127.0.0.1:8/") + path);
+    };
     QString document;
     quint64 answered = 0;
     const auto answerReads = [&] {

@@ -1,6 +1,7 @@
 // Login and verification walls through the real engine: the search says so, the page is shown in
 // its own window, passing the wall there lists the titles, and closing it first leaves the search
-// unfinished. The login page lives on another loopback address, standing for another host.
+// unfinished. The login page lives on another loopback address under the marketplace's login name;
+// a search page sent to another site ends the search, and nothing of that site is shown.
 #include "itemspage.h"
 #include "itemtablemodel.h"
 #include "rootspage.h"
@@ -25,6 +26,10 @@
 #include <QWebEngineView>
 
 namespace {
+// Another site, under a name that begins like the marketplace's login host.
+const QString FakeLoginName = QStringLiteral("login.taobao.com.evil.example");
+const QString FakeLoginAddress = QStringLiteral("127.0.0.3");
+
 // Counts the times a widget is shown.
 class ShowCounter final : public QObject
 {
@@ -101,6 +106,8 @@ private slots:
     void loginPassedAfterTheOpenLimitThenResultsStreamIn();
     void stepsInTheWallWindow_data();
     void stepsInTheWallWindow();
+    void searchSentToAnotherSite_data();
+    void searchSentToAnotherSite();
 
 private:
     // The item table and the roots' sales after the three pages of pagesWithASliderOnPageTwo.
@@ -116,7 +123,7 @@ private:
 void TestWalls::init()
 {
     SearchTestCase::init();
-    m_loginServer = std::make_unique<LoopbackServer>(nullptr, QHostAddress(QStringLiteral("127.0.0.2")));
+    m_loginServer = std::make_unique<LoopbackServer>(nullptr, QHostAddress(LoginHostAddress), LoginHostName);
 }
 
 void TestWalls::cleanup()
@@ -399,6 +406,69 @@ void TestWalls::stepsInTheWallWindow()
     QVERIFY(window().session->Busy());
 }
 
+void TestWalls::searchSentToAnotherSite_data()
+{
+    QTest::addColumn<int>("sentPage");
+    // A login form alone would be shown as the marketplace's login; links would be listed as its titles.
+    QTest::addColumn<bool>("itemLinks");
+    QTest::newRow("the first page, to a login form") << 1 << false;
+    QTest::newRow("the first page, to a page with item links") << 1 << true;
+    QTest::newRow("page 2 of 3, to a login form") << 2 << false;
+}
+
+void TestWalls::searchSentToAnotherSite()
+{
+    // Someone on the way sends the plain-http search to a login form of his own, under a name that
+    // begins like the marketplace's.
+    QFETCH(int, sentPage);
+    QFETCH(bool, itemLinks);
+    LoopbackServer fake(nullptr, QHostAddress(FakeLoginAddress), FakeLoginName);
+    const QByteArray links = R"(<a href="//item.taobao.com/item.htm?id=9">假的宝贝 请在本页输入淘宝密码登录</a>)";
+    fake.setPage("/member/login.jhtml", loginPage("/steal") + (itemLinks ? links : QByteArray()));
+    serveSearchSite(server(), nullptr, WallFixture::None, sampleCards(), 100);
+    const QByteArray shell = shellPage(100);
+    server().setHandler("/search", [&fake, shell, sentPage](const LoopbackServer::Request &request) {
+        const int page = qMax(
+            1, QUrlQuery(QUrl(QString::fromLatin1(request.target))).queryItemValue(QStringLiteral("page")).toInt());
+        if (page == sentPage) {
+            return LoopbackServer::redirect(fake.baseUrl() + "/member/login.jhtml?redirectURL=x");
+        }
+        return LoopbackServer::Page{shell};
+    });
+    auto *wall = window().form->findChild<WallWindow *>();
+    QVERIFY(wall);
+    auto *shows = new ShowCounter(wall);
+    QSignalSpy walls(window().session, &SearchSession::wallDetected);
+
+    widgetNamed<QSpinBox>(window().form, "pagesSpinBox")->setValue(3);
+    window().search(QStringLiteral("枸杞子"));
+
+    const QString sent = QStringLiteral("查询未完成：搜索页被转到了其他网站（%1）").arg(fake.host());
+    KORVELA_WAIT_COMPARE(window().activity(), sent);
+    QVERIFY(fake.requests().contains("/member/login.jhtml?redirectURL=x"));
+    const QStringList listed = sentPage == 1 ? QStringList() : titlesOf(sampleCards());
+    QCOMPARE(window().memo->lines(), listed);
+    QCOMPARE(window().total(), totalText(int(listed.size())));
+    // Nothing of the other site, then or later: no window, no title, no item, no page left running.
+    QTest::qWait(SearchSession::SettleMs + 500);
+    QCOMPARE(window().activity(), sent);
+    QCOMPARE(window().memo->lines(), listed);
+    QCOMPARE(shows->shows, 0);
+    QCOMPARE(walls.size(), 0);
+    QVERIFY(!window().browser->isViewLent());
+    QVERIFY(!window().session->Busy());
+    const ItemTableModel &items = widgetNamed<ItemsPage>(window().form, "itemsPage")->model();
+    for (int row = 0; row < items.rowCount(); ++row) {
+        QCOMPARE(items.index(row, ItemTableModel::PageColumn).data().toInt(), 1);
+        QVERIFY(!items.index(row, ItemTableModel::AddressColumn).data().toString().contains(QStringLiteral("id=9")));
+    }
+    QVERIFY(sentPage > 1 || items.rowCount() == 0);
+    const QByteArray nextPage = "page=" + QByteArray::number(sentPage + 1);
+    for (const QByteArray &request : server().requests()) {
+        QVERIFY2(!request.contains(nextPage), request.constData());
+    }
+}
+
 void TestWalls::pagesWithASliderOnPageTwo()
 {
     // Page 1 lists the sample cards; page 2 has others, behind a slider; page 3 repeats page 2, so
@@ -538,5 +608,6 @@ void TestWalls::checkItemsOfThreePages()
     QCOMPARE(items->model().rowCount(), 10);
 }
 
-KORVELA_TEST_MAIN(TestWalls)
+KORVELA_TEST_MAIN_WITH_HOST_RULES(TestWalls, hostRule(LoginHostName, LoginHostAddress) + ", " +
+                                                 hostRule(FakeLoginName, FakeLoginAddress))
 #include "tst_walls.moc"

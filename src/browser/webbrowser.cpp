@@ -52,6 +52,7 @@ bool applyRead(const QVariant &result, LinkSnapshot &held)
     const QJsonArray pairs = json.value(QStringLiteral("links")).toArray();
     held.document = document;
     held.errorPage = json.value(QStringLiteral("error")).toBool();
+    held.address = QUrl(json.value(QStringLiteral("url")).toString());
     held.links.resize(from);
     held.links.reserve(from + pairs.size());
     for (const QJsonValue &pair : pairs) {
@@ -155,7 +156,7 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
         }
     });
     connect(m_page.get(), &WebPage::verificationFrameRequested, this,
-            [this] { post([](PageEvents *events) { events->verificationFrameSeen(); }); });
+            [this](const QUrl &frame) { post([frame](PageEvents *events) { events->verificationFrameSeen(frame); }); });
     connect(m_page.get(), &QWebEnginePage::renderProcessTerminated, this,
             [this] { post([](PageEvents *events) { events->rendererGone(); }); });
     connect(m_page.get(), &WebPage::newWindowRequested, this, [this](bool *cancel) {

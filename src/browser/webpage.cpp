@@ -194,7 +194,7 @@ QString WebPage::linksScript(const QString &knownDocument, int knownCount)
                        "  }"
                        "  if (reads) { reads.dirtyFrom = Infinity; reads.last = count ? links[count - 1] : null; }"
                        "  return JSON.stringify({ doc: doc, from: from, count: count, links: pairs,"
-                       "                          error: location.protocol === 'chrome-error:' });"
+                       "                          error: location.protocol === 'chrome-error:', url: location.href });"
                        "})(%1, %2)");
     return script.arg(jsonString(knownDocument)).arg(knownCount);
 }
@@ -240,7 +240,7 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMa
         return false;
     }
     if (!isMainFrame && isVerificationAddress(url)) {
-        emit verificationFrameRequested();
+        emit verificationFrameRequested(url);
     }
     return true;
 }

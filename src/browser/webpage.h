@@ -35,7 +35,7 @@ signals:
     void documentReady(const QString &document);
     void linksChanged(const QString &document);
     // A frame of the page goes to a verification address.
-    void verificationFrameRequested();
+    void verificationFrameRequested(const QUrl &frame);
     void newWindowRequested(bool *cancel);
 
 protected:

@@ -402,7 +402,8 @@ void TForm1::WebBrowser1SearchFinished(SearchSession::Finish how, int count, int
     if (how == SearchSession::Finish::Done) {
         Memo1->scrollToTop();
     }
-    StatusBar1->setPanelText(StatusPanels::ActivityPanel, finishText(how, pagesRead, m_paging->pages()));
+    StatusBar1->setPanelText(StatusPanels::ActivityPanel,
+                             finishText(how, pagesRead, m_paging->pages(), m_search->redirectedTo()));
     showTotal(*StatusBar1, count);
     m_query.pagesRead = pagesRead;
     // A switch of the kept login waited for this end; it carries the login made in this search.

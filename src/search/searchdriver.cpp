@@ -28,7 +28,7 @@ void showTotal(StatusPanels &status, std::optional<int> count)
     status.setPanelText(StatusPanels::TotalPanel, count ? totalText(*count) : QString());
 }
 
-QString finishText(SearchSession::Finish how)
+QString finishText(SearchSession::Finish how, const QUrl &redirectedTo)
 {
     switch (how) {
     case SearchSession::Finish::Done:
@@ -39,14 +39,16 @@ QString finishText(SearchSession::Finish how)
         return unfinishedText();
     case SearchSession::Finish::RendererGone:
         return rendererGoneText();
+    case SearchSession::Finish::Redirected:
+        return redirectedText(pageOriginOf(redirectedTo).host);
     }
     return {};
 }
 
-QString finishText(SearchSession::Finish how, int pagesRead, int pages)
+QString finishText(SearchSession::Finish how, int pagesRead, int pages, const QUrl &redirectedTo)
 {
     if (how != SearchSession::Finish::Done || pages <= 1) {
-        return finishText(how);
+        return finishText(how, redirectedTo);
     }
     return finishText(how) + QCoreApplication::translate("TitleHarvest", "（共%1页）").arg(pagesRead);
 }

@@ -19,9 +19,10 @@ void listTitles(TitleList &list, StatusPanels &status, const QStringList &titles
 /// The total panel: "共[N条]" for count lines, empty without a count. Nothing else writes it.
 void showTotal(StatusPanels &status, std::optional<int> count);
 
-/// What the activity panel says once a search is over, for each way it ends.
-QString finishText(SearchSession::Finish how);
+/// What the activity panel says once a search is over, for each way it ends; redirectedTo is where
+/// a search that ended Redirected was sent.
+QString finishText(SearchSession::Finish how, const QUrl &redirectedTo = {});
 /// The same for a search of several pages, which says how many were read.
-QString finishText(SearchSession::Finish how, int pagesRead, int pages);
+QString finishText(SearchSession::Finish how, int pagesRead, int pages, const QUrl &redirectedTo = {});
 /// What the activity panel says while page K of N runs.
 QString processingText(int page, int pages);

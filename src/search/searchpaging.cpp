@@ -150,5 +150,7 @@ void SearchPaging::finish(SearchSession::Finish how)
 {
     m_running = false;
     m_clock.clearAlarm();
-    emit finished(how, int(m_titles.size()), m_page);
+    // A page sent to another site was never read.
+    const int pagesRead = how == SearchSession::Finish::Redirected ? m_page - 1 : m_page;
+    emit finished(how, int(m_titles.size()), pagesRead);
 }

@@ -10,7 +10,7 @@
 /// each page has the whole life of a search (titles as they come, settling, walls, failures), and
 /// the list holds the titles of all pages in page order, each once. The paging ends after the pages
 /// asked for, at a page that adds no title (the market has no more), at a page's failure or closed
-/// wall, or when the user takes the list over.
+/// wall, at a page sent to another site (which is no page read), or when the user takes the list over.
 class SearchPaging final : public QObject
 {
     Q_OBJECT

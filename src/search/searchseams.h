@@ -31,6 +31,8 @@ struct LinkSnapshot
     QVector<LinkRecord> links;
     // The engine's own page for a load that got no answer stands in the document's place.
     bool errorPage = false;
+    // Where the document is, as it says itself; empty when not told.
+    QUrl address = {};
 };
 
 // A main-frame load of a page (never of the blank page between pages). navigation is the id the
@@ -75,8 +77,8 @@ public:
     virtual void linksChanged(const QString &document) = 0;
     // The answer to readLinks(readId); none when there was no document to read.
     virtual void linksRead(quint64 readId, const std::optional<LinkSnapshot> &snapshot) = 0;
-    // A frame of the page goes to a verification address.
-    virtual void verificationFrameSeen() = 0;
+    // A frame of the page goes to a verification address, frame.
+    virtual void verificationFrameSeen(const QUrl &frame) = 0;
     virtual void rendererGone() = 0;
     // Set *cancel to refuse the new window.
     virtual void newWindowRequested(bool *cancel) = 0;

@@ -107,9 +107,9 @@ void SearchSession::linksRead(quint64 readId, const std::optional<LinkSnapshot> 
     handle({Event::Kind::LinksRead, {}, 0, {}, {}, readId, snapshot});
 }
 
-void SearchSession::verificationFrameSeen()
+void SearchSession::verificationFrameSeen(const QUrl &frame)
 {
-    handle({Event::Kind::VerificationFrame});
+    handle({Event::Kind::VerificationFrame, frame});
 }
 
 void SearchSession::rendererGone()
@@ -161,6 +161,8 @@ void SearchSession::react(const Event &event)
         m_navigation = event.navigation;
         m_searchAddress = event.url;
         m_pageAddress = QUrl();
+        m_queriedLoad = true;
+        m_redirectedTo = QUrl();
         m_lastLoad = LoadEnd{};
         m_loadOpen = false;
         m_startReported = false;
@@ -209,6 +211,10 @@ void SearchSession::react(const Event &event)
         break;
     case Kind::AddressChanged:
         m_pageAddress = event.url;
+        if (isElsewhere(event.url, m_searchAddress) && isSentAway()) {
+            leaveForElsewhere(event.url);
+            break;
+        }
         report([this, url = event.url] { emit pageAddressChanged(url); });
         break;
     case Kind::DocumentCreated:
@@ -243,7 +249,8 @@ void SearchSession::react(const Event &event)
         }
         break;
     case Kind::VerificationFrame:
-        m_verificationFrame = true;
+        // A frame from elsewhere is no verification of the marketplace's.
+        m_verificationFrame = m_verificationFrame || isSearchSite(event.url, m_searchAddress);
         break;
     case Kind::RendererGone:
         finish(Finish::RendererGone);
@@ -329,9 +336,26 @@ void SearchSession::hidePage()
     m_browser.setPageShown(false);
 }
 
+bool SearchSession::isSentAway() const
+{
+    return !isShown() || m_queriedLoad;
+}
+
+void SearchSession::leaveForElsewhere(const QUrl &address)
+{
+    if (!m_titles.isEmpty()) {
+        // The titles came from the search's own page; where it went after them is not the search's.
+        finish(Finish::Done);
+        return;
+    }
+    m_redirectedTo = address;
+    finish(Finish::Redirected);
+}
+
 void SearchSession::beginLoad(const LoadStart &start)
 {
     const bool queried = start.navigation != 0 && !m_startReported;
+    m_queriedLoad = start.navigation != 0;
     m_startReported = m_startReported || start.navigation != 0;
     m_loadOpen = true;
     if (queried && (m_state == State::Settling || m_state == State::Confirming)) {
@@ -451,6 +475,18 @@ void SearchSession::handleLinksRead(std::optional<LinkSnapshot> snapshot)
         } else {
             adoptDocument(snapshot->document);
             m_documentRead = snapshot->document == m_document;
+        }
+    }
+    if (snapshot) {
+        // Told by the document itself, so a read that overtakes the report of its address counts too.
+        const QUrl where = snapshot->address.isEmpty() ? m_pageAddress : snapshot->address;
+        if (isElsewhere(where, m_searchAddress)) {
+            if (isSentAway()) {
+                leaveForElsewhere(where);
+                return;
+            }
+            // A step the user took in the wall window: its links are none of the search's.
+            snapshot->links.clear();
         }
     }
     if (snapshot && snapshot->errorPage && m_titles.isEmpty() && !isShown()) {

@@ -22,6 +22,9 @@
 /// states), he is at work there: only titles, or the page settling back on the search host without
 /// any, end the wait, and no time limit runs.
 ///
+/// Titles and walls come from the search's own site only: a page that the search is sent to on
+/// another site ends it there, and no link of such a page is read.
+///
 /// Reports go out once the state they come from is complete, so a receiver that calls back in
 /// finds the search consistent.
 class SearchSession final : public QObject, public PageEvents
@@ -49,6 +52,7 @@ public:
         Unreachable,  // the search page could not be opened
         Abandoned,    // the user closed the wall window
         RendererGone, // the page's process ended
+        Redirected,   // the search page was sent off the search's site before it gave a title
     };
     Q_ENUM(Finish)
 
@@ -91,6 +95,8 @@ public:
     void end();
 
     bool Busy() const;
+    /// Where the search page was sent when the search finished Redirected; empty otherwise.
+    QUrl redirectedTo() const { return m_redirectedTo; }
 
     // PageEvents
     void loadStarted(const LoadStart &start) override;
@@ -100,7 +106,7 @@ public:
     void documentReady(const QString &document) override;
     void linksChanged(const QString &document) override;
     void linksRead(quint64 readId, const std::optional<LinkSnapshot> &snapshot) override;
-    void verificationFrameSeen() override;
+    void verificationFrameSeen(const QUrl &frame) override;
     void rendererGone() override;
     void newWindowRequested(bool *cancel) override;
 
@@ -141,6 +147,10 @@ private:
     void enter(State hiddenState);
     void showPage(WallKind kind);
     void hidePage();
+    // True when a page on another site ends the search: the user does not see the page, or it is
+    // the one the query itself led to. In the wall window the user's own steps go where they go.
+    bool isSentAway() const;
+    void leaveForElsewhere(const QUrl &address);
 
     void beginLoad(const LoadStart &start);
     void handleLoadEnd(const LoadEnd &end);
@@ -171,6 +181,10 @@ private:
     QUrl m_searchAddress;
     // The page on screen (committed).
     QUrl m_pageAddress;
+    // The latest load is the query's own navigation (redirects included), not one the page or the
+    // user began.
+    bool m_queriedLoad = false;
+    QUrl m_redirectedTo;
     // The navigation this search asked for; 0 before the first.
     quint64 m_navigation = 0;
     // A load of this search's page began and has not ended.

@@ -38,5 +38,7 @@ QString unfinishedText();
 /// What shows when the search page could not be opened, and when its page ended unexpectedly.
 QString unreachableText();
 QString rendererGoneText();
+/// What shows when the search page was sent to host, a site not the marketplace's.
+QString redirectedText(const QString &host);
 /// Title of the window that shows a wall page.
 QString wallWindowTitle(const QString &softName);

@@ -1,6 +1,15 @@
 #include "wallrules.h"
 
+#include "marketplacehosts.h"
+
 #include <QUrl>
+
+namespace {
+bool isWebAddress(const QUrl &address)
+{
+    return address.scheme() == u"http" || address.scheme() == u"https";
+}
+} // namespace
 
 bool isVerificationAddress(const QUrl &address)
 {
@@ -10,9 +19,8 @@ bool isVerificationAddress(const QUrl &address)
 
 bool isLoginAddress(const QUrl &address)
 {
-    const bool web = address.scheme() == u"http" || address.scheme() == u"https";
-    return web && (address.host().startsWith(QStringLiteral("login."), Qt::CaseInsensitive) ||
-                   address.path().contains(QStringLiteral("login"), Qt::CaseInsensitive));
+    return isWebAddress(address) && (address.host().startsWith(QStringLiteral("login."), Qt::CaseInsensitive) ||
+                                     address.path().contains(QStringLiteral("login"), Qt::CaseInsensitive));
 }
 
 bool isOnHost(const QUrl &address, const QUrl &other)
@@ -20,8 +28,21 @@ bool isOnHost(const QUrl &address, const QUrl &other)
     return !address.host().isEmpty() && address.host().compare(other.host(), Qt::CaseInsensitive) == 0;
 }
 
-WallKind wallKindOf(const QUrl &page, const QUrl &, bool verificationFrameSeen)
+bool isSearchSite(const QUrl &address, const QUrl &searchAddress)
 {
+    return isMarketplaceAddress(address) || (isWebAddress(address) && isOnHost(address, searchAddress));
+}
+
+bool isElsewhere(const QUrl &address, const QUrl &searchAddress)
+{
+    return isWebAddress(address) && !isSearchSite(address, searchAddress);
+}
+
+WallKind wallKindOf(const QUrl &page, const QUrl &searchAddress, bool verificationFrameSeen)
+{
+    if (!isSearchSite(page, searchAddress)) {
+        return WallKind::None;
+    }
     if (verificationFrameSeen || isVerificationAddress(page)) {
         return WallKind::Verification;
     }

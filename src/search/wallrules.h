@@ -21,9 +21,18 @@ bool isLoginAddress(const QUrl &address);
 /// True when address is on the host of other (letter case ignored).
 bool isOnHost(const QUrl &address, const QUrl &other);
 
+/// True when address is a page of the search's own site: http(s) on one of the marketplace's hosts,
+/// or on the host searchAddress names.
+bool isSearchSite(const QUrl &address, const QUrl &searchAddress);
+
+/// True when address is a web page off the search's site: where a search page may be sent by
+/// anyone on the way (a network's own login page, a filter), and nothing of which is the search's.
+bool isElsewhere(const QUrl &address, const QUrl &searchAddress);
+
 /// The wall a search that found no title stands on. page is where the main frame is,
 /// searchAddress where the search was sent; verificationFrameSeen says whether the page opened a
-/// frame on a verification address. Another host is no wall by itself.
+/// frame on a verification address of the search's site. Only a page of the search's site is a
+/// wall: a login form elsewhere is someone else's. Another host is no wall by itself.
 WallKind wallKindOf(const QUrl &page, const QUrl &searchAddress, bool verificationFrameSeen);
 
 // Where the user is typing, as an address bar shows it.

@@ -3,6 +3,7 @@
 // A recording of what the browser driver reports for a scenario, kept as a text file: "> " lines
 // are the commands of the scenario, the other lines the reports, "= " the way the search ends.
 // The driver's test checks the real engine gives these reports; the search's test replays them.
+// Pages are named by their path on the search's host, or "elsewhere/<path>" on another host.
 #include <QDir>
 #include <QFile>
 #include <QString>

@@ -16,8 +16,8 @@ QByteArray LoopbackServer::Request::header(const QByteArray &name) const
     return {};
 }
 
-LoopbackServer::LoopbackServer(QObject *parent, const QHostAddress &address)
-    : QObject(parent), m_server(new QTcpServer(this)), m_address(address)
+LoopbackServer::LoopbackServer(QObject *parent, const QHostAddress &address, const QString &name)
+    : QObject(parent), m_server(new QTcpServer(this)), m_address(address), m_name(name)
 {
     if (!address.isLoopback() || !m_server->listen(address, 0)) {
         qFatal("loopback server: cannot listen on %s", qPrintable(address.toString()));
@@ -29,7 +29,7 @@ LoopbackServer::~LoopbackServer() = default;
 
 QString LoopbackServer::host() const
 {
-    return QStringLiteral("%1:%2").arg(m_address.toString()).arg(m_server->serverPort());
+    return QStringLiteral("%1:%2").arg(m_name.isEmpty() ? m_address.toString() : m_name).arg(m_server->serverPort());
 }
 
 QByteArray LoopbackServer::baseUrl() const

@@ -47,11 +47,14 @@ public:
     };
     using Handler = std::function<Page(const Request &request)>;
 
-    // 127.0.0.1 unless told; another loopback address (127.0.0.2) stands for another host.
-    explicit LoopbackServer(QObject *parent = nullptr, const QHostAddress &address = QHostAddress::LocalHost);
+    // 127.0.0.1 unless told; another loopback address (127.0.0.2) stands for another host. A server
+    // given a name goes by it ("login.taobao.com:port"); the test tells the engine to send that name
+    // to address (--host-resolver-rules).
+    explicit LoopbackServer(QObject *parent = nullptr, const QHostAddress &address = QHostAddress::LocalHost,
+                            const QString &name = {});
     ~LoopbackServer() override;
 
-    // "127.0.0.1:port": what the program takes as its search host.
+    // "127.0.0.1:port" (or its name and port): what the program takes as its search host.
     QString host() const;
     QByteArray baseUrl() const;
 
@@ -83,6 +86,7 @@ private:
 
     QTcpServer *m_server = nullptr;
     QHostAddress m_address;
+    QString m_name;
     QHash<QByteArray, Page> m_pages;
     QHash<QByteArray, Handler> m_handlers;
     QList<QByteArray> m_requests;

@@ -134,11 +134,35 @@ private:
     std::unique_ptr<SearchWindow> m_window;
 };
 
+// A login page is a wall only on the marketplace's own hosts: tests serve its login from a loopback
+// server on LoginHostAddress that goes by LoginHostName, which the engine is told to send there.
+inline const QString LoginHostName = QStringLiteral("login.taobao.com");
+inline const QString LoginHostAddress = QStringLiteral("127.0.0.2");
+
+// The engine's rule that sends name to address.
+inline QByteArray hostRule(const QString &name, const QString &address)
+{
+    return "MAP " + name.toLatin1() + ' ' + address.toLatin1();
+}
+
+// Before the engine starts: where it sends the names the tests use, a comma-separated list of
+// rules (hostRule); nothing else resolves differently.
+inline void setHostRules(const QByteArray &rules)
+{
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"" + rules + '"');
+}
+
 // The program's start-up around a test class: the engine's needs before the application object,
 // and the program-wide settings after it.
-#define KORVELA_TEST_MAIN(TestClass)                                                                                   \
+#define KORVELA_TEST_MAIN(TestClass) KORVELA_TEST_MAIN_WITH_HOST_RULES(TestClass, QByteArray())
+
+// The same, with the engine's host rules (setHostRules) for the names the tests use.
+#define KORVELA_TEST_MAIN_WITH_HOST_RULES(TestClass, hostRules)                                                        \
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
+        if (const QByteArray rules = (hostRules); !rules.isEmpty()) {                                                  \
+            setHostRules(rules);                                                                                       \
+        }                                                                                                              \
         prepareWebEngine();                                                                                            \
         QApplication app(argc, argv);                                                                                  \
         prepareApplication();                                                                                          \
