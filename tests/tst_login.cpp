@@ -123,9 +123,10 @@ void TestLogin::initTestCase()
 {
     m_cookieServer = std::make_unique<LoopbackServer>();
     // Secure cookies are set by secure pages only; these plain loopback pages are taken as secure.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") +
-                                              " --unsafely-treat-insecure-origin-as-secure=http://" +
-                                              nameWithPort("www.taobao.com", *m_cookieServer));
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") +
+                             " --unsafely-treat-insecure-origin-as-secure=http://" +
+                             nameWithPort("www.taobao.com", *m_cookieServer);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 void TestLogin::init()
