@@ -323,7 +323,8 @@ void TestLogin::cookiesComeBackAsTheyWere_data()
     QTest::newRow("a path") << market << QByteArray("pathed=v1; Path=/member") << true << true;
     QTest::newRow("Secure") << market << QByteArray("sec=v1; Secure; Path=/") << true << true;
     QTest::newRow("HttpOnly") << market << QByteArray("ho=v1; HttpOnly; Path=/") << true << true;
-    // The engine of Qt 6.4 reports no SameSite; where one does, it must come back too.
+    // The engines of Qt 6.4 and 6.8 report no SameSite (and so none is kept); once one does, these
+    // rows hold it to coming back too.
     QTest::newRow("SameSite=Strict") << market << QByteArray("strict=v1; SameSite=Strict; Path=/") << true << true;
     QTest::newRow("SameSite=None") << market << QByteArray("none=v1; SameSite=None; Secure; Path=/") << true << true;
     QTest::newRow("an expiry") << market << QByteArray("exp=v1; Max-Age=86400; Path=/") << true << true;
