@@ -1,7 +1,8 @@
 // A login kept at the seller's request, through the real engine and the real window: ticked in the
 // login window, the next run of the program begins logged in and meets no wall; "退出登录并清除"
-// takes it away again. The marketplace's hosts are mapped to loopback servers, so its login cookie
-// is set for its own domain.
+// takes it away again; a switch made during a search holds when the program is closed before its
+// end; and each kind of cookie comes back into the engine as it was. The marketplace's hosts are
+// mapped to loopback servers, so its cookies are set for its own domain.
 #include "loginkeeper.h"
 #include "rememberloginbox.h"
 #include "testsupport.h"
@@ -13,8 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace {
@@ -27,6 +32,57 @@ QByteArray nameWithPort(const QByteArray &name, const LoopbackServer &server)
 {
     return name + ':' + server.host().section(u':', 1).toLatin1();
 }
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The cookies a browser's engine holds, as the engine reports them, each in its full text form
+// (expiry to the second, as that form has it).
+class CookieWatch
+{
+public:
+    explicit CookieWatch(WebBrowser &browser)
+        : m_store(browser.findChild<QWebEngineView *>()->page()->profile()->cookieStore())
+    {
+        QObject::connect(m_store, &QWebEngineCookieStore::cookieAdded, &m_context,
+                         [this](const QNetworkCookie &cookie) { m_held.insert(keyOf(cookie), cookie); });
+        QObject::connect(m_store, &QWebEngineCookieStore::cookieRemoved, &m_context,
+                         [this](const QNetworkCookie &cookie) { m_held.remove(keyOf(cookie)); });
+    }
+    QWebEngineCookieStore &store() const { return *m_store; }
+    QStringList held() const
+    {
+        QStringList forms;
+        for (const QNetworkCookie &cookie : m_held) {
+            forms.append(QString::fromUtf8(cookie.toRawForm(QNetworkCookie::Full)));
+        }
+        forms.sort();
+        return forms;
+    }
+    QList<QNetworkCookie> named(const QByteArray &name) const
+    {
+        QList<QNetworkCookie> cookies;
+        for (const QNetworkCookie &cookie : m_held) {
+            if (cookie.name() == name) {
+                cookies.append(cookie);
+            }
+        }
+        return cookies;
+    }
+
+private:
+    static QString keyOf(const QNetworkCookie &cookie)
+    {
+        return QString::fromUtf8(cookie.name()) + u'\n' + cookie.domain() + u'\n' + cookie.path();
+    }
+
+    QWebEngineCookieStore *m_store;
+    QObject m_context;
+    QMap<QString, QNetworkCookie> m_held;
+};
 } // namespace
 
 class TestLogin : public QObject
@@ -34,13 +90,20 @@ class TestLogin : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void keptLoginOpensTheNextRun();
     void secondProgramRunsOffTheRecord();
+    void switchDuringASearchHoldsAtClose_data();
+    void switchDuringASearchHoldsAtClose();
+    void cookiesComeBackAsTheyWere_data();
+    void cookiesComeBackAsTheyWere();
 
 private:
     // One run of the program: a main window searching the marketplace's (mapped) search host.
     std::unique_ptr<SearchWindow> startRun();
+    // The search stands on the login wall: the seller logs in there.
+    void logInAtTheWall(SearchWindow &run);
     // The site: results for a member, the login page for anyone else, whose left half logs in.
     void serveSite();
     QString loginState(const SearchWindow &run) const
@@ -50,12 +113,27 @@ private:
 
     std::unique_ptr<LoopbackServer> m_server;
     std::unique_ptr<LoopbackServer> m_loginServer;
+    // The pages that set the cookie table's cookies; its port is known before the engine starts.
+    std::unique_ptr<LoopbackServer> m_cookieServer;
+    // Result page 2 never answers: the search runs until the program closes.
+    bool m_secondPageStalls = false;
 };
+
+void TestLogin::initTestCase()
+{
+    m_cookieServer = std::make_unique<LoopbackServer>();
+    // Secure cookies are set by secure pages only; these plain loopback pages are taken as secure.
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") +
+                             " --unsafely-treat-insecure-origin-as-secure=http://" +
+                             nameWithPort("www.taobao.com", *m_cookieServer);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
 
 void TestLogin::init()
 {
     m_server = std::make_unique<LoopbackServer>();
     m_loginServer = std::make_unique<LoopbackServer>(nullptr, QHostAddress(QStringLiteral("127.0.0.2")));
+    m_secondPageStalls = false;
     serveSite();
 }
 
@@ -69,7 +147,10 @@ void TestLogin::serveSite()
     const QByteArray search = "http://" + nameWithPort(SearchName, *m_server);
     const QByteArray login = "http://" + nameWithPort(LoginName, *m_loginServer);
     const QByteArray shell = shellPage(100);
-    m_server->setHandler("/search", [shell, search, login](const LoopbackServer::Request &request) {
+    m_server->setHandler("/search", [this, shell, search, login](const LoopbackServer::Request &request) {
+        if (m_secondPageStalls && request.target.contains("&page=2")) {
+            return LoopbackServer::Page{"", "text/html", 200, LoopbackServer::Behaviour::StallHeaders};
+        }
         if (!request.header("Cookie").contains("unb=")) {
             return LoopbackServer::redirect(login + "/member/login.jhtml?redirectURL=" +
                                             QUrl::toPercentEncoding(QString::fromLatin1(search + request.target)));
@@ -86,6 +167,17 @@ void TestLogin::serveSite()
                                         "Set-Cookie: unb=2200012345; Domain=.taobao.com; Path=/; Max-Age=86400\r\n");
     });
     m_loginServer->setPage("/member/login.jhtml", loginPage(search + "/pass-login"));
+}
+
+void TestLogin::logInAtTheWall(SearchWindow &run)
+{
+    auto *wall = run.form->findChild<WallWindow *>();
+    QVERIFY(QTest::qWaitForWindowExposed(wall));
+    auto *view = wall->findChild<QWebEngineView *>();
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    KORVELA_WAIT(target->isVisible());
+    QTest::qWait(500);
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 4, target->height() / 2));
 }
 
 void TestLogin::keptLoginOpensTheNextRun()
@@ -106,11 +198,7 @@ void TestLogin::keptLoginOpensTheNextRun()
         QVERIFY(widgetNamed<RememberLoginBox>(run->form, "rememberLoginBox")->isChecked());
         QVERIFY(!QFileInfo::exists(folder));
 
-        auto *view = wall->findChild<QWebEngineView *>();
-        QWidget *target = view->focusProxy() ? view->focusProxy() : view;
-        KORVELA_WAIT(target->isVisible());
-        QTest::qWait(500);
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 4, target->height() / 2));
+        logInAtTheWall(*run);
 
         KORVELA_WAIT(run->activity() == finishedText() && run->memo->lines() == titlesOf(sampleCards()));
         KORVELA_WAIT_COMPARE(loginState(*run), QStringLiteral("已登录"));
@@ -154,12 +242,160 @@ void TestLogin::secondProgramRunsOffTheRecord()
     const QString problem = box->findChild<QLabel *>(QStringLiteral("loginProblemLabel"))->text();
     QVERIFY2(problem.startsWith(QStringLiteral("另一个Korvela")), qPrintable(problem));
     QCOMPARE(second->activity(), problem);
+    // Its button logs the second one out: the first one's login and the second one's notice stay.
+    widgetNamed<QPushButton>(second->form, "logOutButton")->click();
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/cookies")));
+    QCOMPARE(box->findChild<QLabel *>(QStringLiteral("loginProblemLabel"))->text(), problem);
     second.reset();
 
     // The first one's login stays kept; unticked, it is gone.
     QVERIFY(QFileInfo::exists(folder));
     widgetNamed<RememberLoginBox>(first->form, "rememberLoginBox")->findChild<QCheckBox *>()->click();
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestLogin::switchDuringASearchHoldsAtClose_data()
+{
+    QTest::addColumn<bool>("keptBefore");
+    QTest::newRow("ticked during the search") << false;
+    QTest::newRow("unticked during the search") << true;
+}
+
+void TestLogin::switchDuringASearchHoldsAtClose()
+{
+    QFETCH(bool, keptBefore);
+    const QString folder = LoginKeeper::defaultFolder();
+    const QString cookies = folder + QStringLiteral("/cookies");
+    QVERIFY(!QFileInfo::exists(folder));
+    m_secondPageStalls = true;
+    {
+        auto run = startRun();
+        auto *box = widgetNamed<RememberLoginBox>(run->form, "rememberLoginBox");
+        if (keptBefore) {
+            box->findChild<QCheckBox *>()->click();
+            QVERIFY(QFileInfo::exists(cookies));
+        }
+        widgetNamed<QSpinBox>(run->form, "pagesSpinBox")->setValue(2);
+        run->search(QStringLiteral("枸杞子"));
+        KORVELA_WAIT_COMPARE(run->activity(), wallText(WallKind::Login));
+        logInAtTheWall(*run);
+        KORVELA_WAIT_COMPARE(loginState(*run), QStringLiteral("已登录"));
+        const auto onSecondPage = [this] {
+            const QList<QByteArray> requests = m_server->requests();
+            return std::any_of(requests.begin(), requests.end(),
+                               [](const QByteArray &target) { return target.contains("&page=2"); });
+        };
+        KORVELA_WAIT(onSecondPage());
+        QVERIFY(run->form->findChild<SearchPaging *>()->Busy());
+
+        // Switched while the search runs: the box shows it, the disk waits for the search's end.
+        box->findChild<QCheckBox *>()->click();
+        QCOMPARE(box->isChecked(), !keptBefore);
+        QCOMPARE(QFileInfo::exists(folder), keptBefore);
+
+        // Closed before that end: the switch is carried out before the program goes.
+        QVERIFY(run->form->close());
+        if (keptBefore) {
+            QVERIFY(!QFileInfo::exists(folder));
+        } else {
+            QVERIFY(contentOf(cookies).contains("unb=2200012345"));
+        }
+    }
+
+    auto run = startRun();
+    KORVELA_WAIT_COMPARE(loginState(*run), keptBefore ? QStringLiteral("未登录") : QStringLiteral("已登录"));
+    QCOMPARE(widgetNamed<RememberLoginBox>(run->form, "rememberLoginBox")->isChecked(), !keptBefore);
+    widgetNamed<QPushButton>(run->form, "logOutButton")->click();
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestLogin::cookiesComeBackAsTheyWere_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QByteArray>("setCookie");
+    // Set by a page's answer, or, where only an https page may set it, through the engine's store
+    // as such a page would.
+    QTest::addColumn<bool>("byPage");
+    QTest::addColumn<bool>("kept");
+    const QByteArray market = "www.taobao.com";
+    QTest::newRow("host-only") << market << QByteArray("hostonly=v1; Path=/") << true << true;
+    QTest::newRow("the whole domain") << market << QByteArray("dom=v1; Domain=taobao.com; Path=/") << true << true;
+    QTest::newRow("a path") << market << QByteArray("pathed=v1; Path=/member") << true << true;
+    QTest::newRow("Secure") << market << QByteArray("sec=v1; Secure; Path=/") << true << true;
+    QTest::newRow("HttpOnly") << market << QByteArray("ho=v1; HttpOnly; Path=/") << true << true;
+    // The engines of Qt 6.4 and 6.8 report no SameSite (and so none is kept); once one does, these
+    // rows hold it to coming back too.
+    QTest::newRow("SameSite=Strict") << market << QByteArray("strict=v1; SameSite=Strict; Path=/") << true << true;
+    QTest::newRow("SameSite=None") << market << QByteArray("none=v1; SameSite=None; Secure; Path=/") << true << true;
+    QTest::newRow("an expiry") << market << QByteArray("exp=v1; Max-Age=86400; Path=/") << true << true;
+    QTest::newRow("for the session") << market << QByteArray("sess=v1; Path=/") << true << true;
+    QTest::newRow("__Host-") << market << QByteArray("__Host-id=v1; Secure; Path=/") << false << true;
+    QTest::newRow("another site's") << QByteArray("tracker.example") << QByteArray("track=v1; Path=/") << true << false;
+}
+
+void TestLogin::cookiesComeBackAsTheyWere()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, setCookie);
+    QFETCH(bool, byPage);
+    QFETCH(bool, kept);
+    const QByteArray name = setCookie.left(setCookie.indexOf('='));
+    const QString site = QString::fromLatin1("http://" + nameWithPort(host, *m_cookieServer));
+    m_cookieServer->setHandler("/set", [setCookie](const LoopbackServer::Request &request) {
+        const QByteArray value =
+            QUrlQuery(QUrl(QString::fromLatin1(request.target))).queryItemValue(QStringLiteral("v")).toLatin1();
+        QByteArray header = setCookie;
+        header.replace(QByteArray("=v1"), QByteArray("=").append(value));
+        return LoopbackServer::Page{"<p>set</p>", "text/html; charset=utf-8", 200, LoopbackServer::Behaviour::Respond,
+                                    "Set-Cookie: " + header + "\r\n"};
+    });
+    m_cookieServer->setPage("/echo", "<p>echo</p>");
+    m_cookieServer->clearRequests();
+    // As its site sets it, with this value.
+    const auto set = [&](WebBrowser &browser, CookieWatch &watch, quint64 navigation, const QByteArray &value) {
+        if (byPage) {
+            browser.open(navigation, site + QStringLiteral("/set?v=") + QString::fromLatin1(value));
+        } else {
+            QNetworkCookie cookie = QNetworkCookie::parseCookies(setCookie).constFirst();
+            cookie.setValue(value);
+            watch.store().setCookie(cookie, QUrl(QStringLiteral("https://") + QString::fromLatin1(host) + u'/'));
+        }
+    };
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("login"));
+    QStringList before;
+    {
+        WebBrowser browser;
+        CookieWatch watch(browser);
+        LoginKeeper keeper(browser, folder);
+        keeper.setKept(true);
+        // The store takes cookies once the engine has loaded a page.
+        browser.open(1, site + QStringLiteral("/echo"));
+        KORVELA_WAIT(m_cookieServer->requests().contains("/echo"));
+        set(browser, watch, 2, "v1");
+        KORVELA_WAIT(!watch.named(name).isEmpty());
+        before = watch.held();
+    }
+    QCOMPARE(contentOf(folder + QStringLiteral("/cookies")).contains(QByteArray(name).append('=')), kept);
+
+    // The next run: what the engine holds is what it held.
+    WebBrowser browser;
+    CookieWatch watch(browser);
+    LoginKeeper keeper(browser, folder);
+    keeper.restore();
+    m_cookieServer->clearRequests();
+    browser.open(3, site + QStringLiteral("/echo"));
+    KORVELA_WAIT(!m_cookieServer->fullRequests().isEmpty());
+    if (!kept) {
+        QVERIFY(!m_cookieServer->fullRequests().constFirst().header("Cookie").contains(name));
+        QVERIFY(watch.held().isEmpty());
+        return;
+    }
+    KORVELA_WAIT_COMPARE(watch.held(), before);
+    // Set again by its site, it replaces the kept one rather than standing beside it.
+    set(browser, watch, 4, "v2");
+    KORVELA_WAIT(watch.named(name).size() == 1 && watch.named(name).constFirst().value() == "v2");
 }
 
 int main(int argc, char *argv[])
@@ -173,7 +409,8 @@ int main(int argc, char *argv[])
     qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data"))));
     // The marketplace's names lead to loopback: the login server on its own address.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            "--host-resolver-rules=\"MAP login.taobao.com 127.0.0.2, MAP *.taobao.com 127.0.0.1\"");
+            "--host-resolver-rules=\"MAP login.taobao.com 127.0.0.2, MAP *.taobao.com 127.0.0.1, MAP tracker.example "
+            "127.0.0.1\"");
     prepareWebEngine();
     QApplication app(argc, argv);
     prepareApplication();

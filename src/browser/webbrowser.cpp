@@ -403,14 +403,19 @@ void WebBrowser::setCookieEvents(CookieEvents *events)
 
 void WebBrowser::putCookie(const QNetworkCookie &cookie)
 {
-    // The site the cookie is for: its domain, or its host for a host-only cookie.
+    // A cookie set with a domain is the whole domain's: one the engine reported as its host's alone
+    // (no leading dot) goes in without one, for that host, or it would stand beside the host's own
+    // next time the site sets it, and a __Host- cookie would be refused.
+    QNetworkCookie put = cookie;
     QString host = cookie.domain();
     if (host.startsWith(u'.')) {
         host.remove(0, 1);
+    } else {
+        put.setDomain(QString());
     }
     const QUrl origin(
         QStringLiteral("%1://%2/").arg(cookie.isSecure() ? QStringLiteral("https") : QStringLiteral("http"), host));
-    m_profile->cookieStore()->setCookie(cookie, origin);
+    m_profile->cookieStore()->setCookie(put, origin);
 }
 
 void WebBrowser::deleteAllCookies()

@@ -19,7 +19,8 @@ public:
     virtual ~BrowserCookies() = default;
     // Where the reports go; one receiver at a time.
     virtual void setCookieEvents(CookieEvents *events) = 0;
-    // Sets cookie in the browser as its site would have.
+    // Sets cookie in the browser as its site would have. A domain with a leading dot is the cookie's
+    // domain; one without is the one host it belongs to alone, as the engine reports such a cookie.
     virtual void putCookie(const QNetworkCookie &cookie) = 0;
     virtual void deleteAllCookies() = 0;
 };

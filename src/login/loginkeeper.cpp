@@ -1,5 +1,8 @@
 #include "loginkeeper.h"
 
+#include "marketplacehosts.h"
+#include "wholefile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +22,6 @@ Q_LOGGING_CATEGORY(lcLogin, "korvela.login", QtWarningMsg)
 namespace {
 // The cookie the marketplace sets for its whole domain once a member has logged in.
 const QString LoginCookieName = QStringLiteral("unb");
-const QString MarketplaceDomain = QStringLiteral("taobao.com");
 
 constexpr QFileDevice::Permissions OwnerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                      QFileDevice::ExeOwner | QFileDevice::ReadUser |
@@ -37,6 +39,29 @@ QString saveProblem(const QString &why)
 {
     return QCoreApplication::translate("LoginKeeper", "未能保存登录：%1").arg(why);
 }
+
+// What stands at a path, a link being a link whatever it leads to.
+enum class Entry { None, Folder, File, Other };
+
+Entry entryAt(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        return Entry::Other;
+    }
+    if (!info.exists()) {
+        return Entry::None;
+    }
+    if (info.isDir()) {
+        return Entry::Folder;
+    }
+    return info.isFile() ? Entry::File : Entry::Other;
+}
+
+bool isUnexpired(const QNetworkCookie &cookie, const QDateTime &now)
+{
+    return cookie.isSessionCookie() || cookie.expirationDate() > now;
+}
 } // namespace
 
 LoginKeeper::LoginKeeper(BrowserCookies &browser, const QString &folder, QObject *parent)
@@ -51,7 +76,10 @@ LoginKeeper::LoginKeeper(BrowserCookies &browser, const QString &folder, QObject
 LoginKeeper::~LoginKeeper()
 {
     m_browser.setCookieEvents(nullptr);
-    if (m_saveTimer.isActive()) {
+    // The program ends, and any search with it: a switch that waited for the search is carried out.
+    if (m_wanted != m_kept) {
+        apply(m_wanted);
+    } else if (m_saveTimer.isActive()) {
         save();
     }
 }
@@ -68,7 +96,9 @@ QString LoginKeeper::cookieFile() const
 
 void LoginKeeper::restore()
 {
-    if (!QFileInfo::exists(m_folder) && !QFileInfo(m_folder).isSymLink()) {
+    // A folder with no login file in it keeps nothing, whatever else it holds.
+    const Entry folder = entryAt(m_folder);
+    if (folder == Entry::None || (folder == Entry::Folder && entryAt(cookieFile()) == Entry::None)) {
         return;
     }
     m_wanted = true;
@@ -77,17 +107,22 @@ void LoginKeeper::restore()
         emit changed();
         return;
     }
+    const std::optional<QByteArray> text = readRegularFile(cookieFile(), MaxFileBytes);
+    if (!text) {
+        m_wanted = false;
+        m_lock.reset();
+        setProblem(QCoreApplication::translate("LoginKeeper", "保存的登录文件无效，已忽略"));
+        emit changed();
+        return;
+    }
     m_kept = true;
-    QFile file(cookieFile());
-    if (file.open(QIODevice::ReadOnly)) {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        for (const QByteArray &line : lines) {
-            const QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(line);
-            for (const QNetworkCookie &cookie : cookies) {
-                if (cookie.isSessionCookie() || cookie.expirationDate() > now) {
-                    m_browser.putCookie(cookie);
-                }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QList<QByteArray> lines = text->split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(line);
+        for (const QNetworkCookie &cookie : cookies) {
+            if (isMarketplaceHost(cookie.domain()) && isUnexpired(cookie, now)) {
+                m_browser.putCookie(cookie);
             }
         }
     }
@@ -120,8 +155,7 @@ void LoginKeeper::apply(bool kept)
     if (!kept) {
         m_kept = false;
         m_saveTimer.stop();
-        removeFolder();
-        setProblem({});
+        clearKept();
         return;
     }
     if (!openFolder()) {
@@ -136,9 +170,7 @@ void LoginKeeper::apply(bool kept)
 bool LoginKeeper::isLoggedIn() const
 {
     for (const QNetworkCookie &cookie : m_cookies) {
-        const QString domain = cookie.domain().startsWith(u'.') ? cookie.domain().mid(1) : cookie.domain();
-        const bool marketplace = domain == MarketplaceDomain || domain.endsWith(u'.' + MarketplaceDomain);
-        if (marketplace && QString::fromUtf8(cookie.name()) == LoginCookieName && !cookie.value().isEmpty()) {
+        if (QString::fromUtf8(cookie.name()) == LoginCookieName && !cookie.value().isEmpty()) {
             return true;
         }
     }
@@ -152,13 +184,16 @@ void LoginKeeper::logOutAndClear()
     m_saveTimer.stop();
     m_kept = false;
     m_wanted = false;
-    removeFolder();
-    setProblem({});
+    clearKept();
     emit changed();
 }
 
 void LoginKeeper::cookieAdded(const QNetworkCookie &cookie)
 {
+    // Only the marketplace's login is asked for: no other site's cookie reaches the disk.
+    if (!isMarketplaceHost(cookie.domain())) {
+        return;
+    }
     m_cookies.insert(keyOf(cookie), cookie);
     if (m_kept) {
         m_saveTimer.start();
@@ -170,7 +205,9 @@ void LoginKeeper::cookieAdded(const QNetworkCookie &cookie)
 
 void LoginKeeper::cookieRemoved(const QNetworkCookie &cookie)
 {
-    m_cookies.remove(keyOf(cookie));
+    if (!m_cookies.remove(keyOf(cookie))) {
+        return;
+    }
     if (m_kept) {
         m_saveTimer.start();
     }
@@ -185,11 +222,13 @@ bool LoginKeeper::openFolder()
         return true;
     }
     const QFileInfo info(m_folder);
-    if (info.exists() && !info.isDir()) {
+    // A link to a folder is not the program's folder: refused, never written into nor its mode changed.
+    const Entry entry = entryAt(m_folder);
+    if (entry == Entry::File || entry == Entry::Other) {
         setProblem(saveProblem(QCoreApplication::translate("LoginKeeper", "%1 不是文件夹").arg(m_folder)));
         return false;
     }
-    if (!info.exists() && (!QDir().mkpath(info.absolutePath()) || !QDir().mkdir(m_folder, OwnerOnlyFolder))) {
+    if (entry == Entry::None && (!QDir().mkpath(info.absolutePath()) || !QDir().mkdir(m_folder, OwnerOnlyFolder))) {
         setProblem(saveProblem(QCoreApplication::translate("LoginKeeper", "无法创建 %1").arg(m_folder)));
         return false;
     }
@@ -223,36 +262,65 @@ void LoginKeeper::save()
     if (!m_kept) {
         return;
     }
+    const QString path = cookieFile();
+    // QSaveFile writes through a link to its target: what is not a file of ours stays untouched.
+    if (entryAt(path) == Entry::Other) {
+        setProblem(saveProblem(QCoreApplication::translate("LoginKeeper", "%1 不是普通文件").arg(path)));
+        return;
+    }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QByteArray text;
     for (const QNetworkCookie &cookie : std::as_const(m_cookies)) {
-        if (cookie.isSessionCookie() || cookie.expirationDate() > now) {
+        if (isUnexpired(cookie, now)) {
             text += cookie.toRawForm(QNetworkCookie::Full) + '\n';
         }
     }
     // Written whole to a new file, then put in place: never half a login on disk.
-    QSaveFile file(cookieFile());
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.commit()) {
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         qCWarning(lcLogin) << "cannot write the kept login:" << file.errorString();
         setProblem(saveProblem(file.errorString()));
+        return;
+    }
+    if (const std::optional<QString> why = commitWritten(file)) {
+        qCWarning(lcLogin) << "cannot write the kept login:" << *why;
+        setProblem(saveProblem(*why));
         return;
     }
     setProblem({});
 }
 
-void LoginKeeper::removeFolder()
+void LoginKeeper::clearKept()
 {
+    const QString path = cookieFile();
     if (!m_lock) {
-        // Another program's kept login is not ours to take away.
+        if (entryAt(m_folder) == Entry::None) {
+            setProblem({});
+            return;
+        }
         auto lock = std::make_unique<QLockFile>(m_folder + QStringLiteral(".lock"));
-        if (QFileInfo::exists(m_folder) && !lock->tryLock()) {
+        if (!lock->tryLock()) {
+            // Another program's kept login is not ours to take away, and its notice here stays.
+            if (lock->error() != QLockFile::LockFailedError) {
+                setProblem(QCoreApplication::translate("LoginKeeper", "未能清除保存的登录：%1").arg(path));
+            }
             return;
         }
         m_lock = std::move(lock);
     }
-    QFile::remove(cookieFile());
-    QDir().rmdir(m_folder);
+    // Only the program's own file in its own folder goes; a link there, or what it leads to, stays.
+    if (entryAt(m_folder) == Entry::Folder && entryAt(path) == Entry::File) {
+        QFile::remove(path);
+    }
+    const QFileInfo left(path);
+    if (left.exists() || left.isSymLink()) {
+        setProblem(QCoreApplication::translate("LoginKeeper", "未能清除保存的登录：%1").arg(path));
+    } else {
+        // Goes only when empty: anything else in it is not the program's.
+        QDir().rmdir(m_folder);
+        setProblem({});
+    }
     m_lock.reset();
 }
 

@@ -19,6 +19,7 @@
 #include "webbrowser.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,6 +83,10 @@ TForm1::TForm1(const QString &searchHost, QWidget *parent, const QString &dictio
 
 TForm1::~TForm1()
 {
+    // Also when the program ends without the window being closed.
+    endSearchForExit();
+    // Nothing the keeper says as it goes reaches a window that is going.
+    m_loginKeeper->disconnect(this);
     // The search goes before its clock, and both it and the keeper before the browser they follow.
     delete m_paging;
     delete m_search;
@@ -322,6 +327,20 @@ void TForm1::showEvent(QShowEvent *event)
         frame.moveCenter(desktop.center());
         move(frame.topLeft());
     }
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    endSearchForExit();
+    QWidget::closeEvent(event);
+}
+
+void TForm1::endSearchForExit()
+{
+    // A switch of the kept login waits for the search's end: closed before it, the switch is carried
+    // out all the same, with the login made so far.
+    m_paging->end();
+    m_loginKeeper->setSearchRunning(false);
 }
 
 void TForm1::Button1Click()

@@ -57,6 +57,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createWidgets(const QString &dictionaryDir);
@@ -70,6 +71,8 @@ private:
     void createConnections();
     void createLoginControls();
     void closeWallWindow();
+    // Ends a running search before the program goes, so what waited for its end is done.
+    void endSearchForExit();
     // Both places of the choice, the login's state and any problem say what the keeper holds.
     void showLoginState();
     // "正在处理数据..." for the page that runs.
