@@ -527,6 +527,9 @@ void TestRootWords::splitterKeepsThePiecesAsTheyStand_data()
     QTest::newRow("男 and 女 stay out of unknown words")
         << QStringLiteral("便携口袋伞女防晒体位线女健身垫")
         << QStringList{QStringLiteral("伞"), QStringLiteral("女"), QStringLiteral("线")};
+    QTest::newRow("女 of a word before a character that makes a word with its other one stays alone")
+        << QStringLiteral("睡衣女性感薄款冰丝儿童女孩")
+        << QStringList{QStringLiteral("女"), QStringLiteral("性感"), QStringLiteral("女孩")};
     QTest::newRow("known words stay whole among single characters")
         << QStringLiteral("恐龙宝宝背包小班中班大班帆布书包ins风日系简约")
         << QStringList{QStringLiteral("中班"), QStringLiteral("大班"), QStringLiteral("日系")};
