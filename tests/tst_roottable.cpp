@@ -21,7 +21,7 @@ WordRules testRules()
     rules.claims = QStringList{QStringLiteral("祛斑")};
     rules.heads = QStringList{QStringLiteral("刀"), QStringLiteral("椅"), QStringLiteral("色"), QStringLiteral("伞"),
                               QStringLiteral("装")};
-    rules.leads = QStringList{QStringLiteral("不"), QStringLiteral("小")};
+    rules.leads = QStringList{QStringLiteral("不"), QStringLiteral("小"), QStringLiteral("超")};
     return rules;
 }
 const WordRules Rules = testRules();
@@ -314,6 +314,9 @@ void TestRootTable::rules_data()
     QTest::newRow("不/脱色 and 小/颗粒: a lead makes one word with the word after it")
         << list({u"不/脱色/口红", u"小/颗粒/积木", u"不/脱色/装"})
         << list({u"不脱色 2", u"脱色 2", u"小颗粒 1", u"颗粒 1", u"不脱色装 1"}) << list({u"不", u"小", u"口红装"});
+    QTest::newRow("超大/号: a lead goes with the word of the page it leads")
+        << list({u"雨伞/超大/号/加固", u"大号/雨伞", u"大号/双人"}) << list({u"超大号 1", u"大号 3"})
+        << list({u"超大"});
     QTest::newRow("28调, 150度, 72小时, 5000流明, 3-5年级, 4支装, 5条装")
         << list({u"口琴/28/调", u"眼镜/150/度", u"续航/72/小时", u"投影仪/5000/流明", u"书包/3-5/年级", u"牙刷/4/支装",
                  u"毛巾/5/条/装", u"奶粉/180/天", u"望远镜/20/倍", u"跳绳/6/根"})

@@ -542,8 +542,20 @@ void applyJoins(QVector<Token> &run, const Joins &joins)
 // Words sellers write fused with a head after them or a lead before them (切片 + 刀, 不 + 脱色),
 // made after the joins: the parts are counted inside the whole, so 切片 keeps its row and a head
 // that is no root alone no longer hides the word.
-void applyHeadsAndLeads(QVector<Token> &run, const Lists &lists)
+void applyHeadsAndLeads(QVector<Token> &run, const Lists &lists, const QSet<QString> &pageWords)
 {
+    // 超大/号 is 超/大号 where 大号 is a word of the page: the lead goes with the word it leads.
+    for (int i = 0; i + 1 < run.size(); ++i) {
+        const Token &a = run.at(i);
+        const Token &b = run.at(i + 1);
+        if (a.kind == Kind::Word && b.kind == Kind::Word && !a.joined && a.inner.isEmpty() && a.key.size() == 2 &&
+            characterCount(a.key) == 2 && b.key.size() == 1 && lists.leads.contains(a.key.left(1)) &&
+            pageWords.contains(a.key.mid(1) + b.key)) {
+            Token word{a.text.mid(1) + b.text, a.key.mid(1) + b.key, Kind::Word};
+            run[i] = Token{a.text.left(1), a.key.left(1), Kind::Word};
+            run[i + 1] = std::move(word);
+        }
+    }
     const auto isWord = [](const Token &token) { return token.kind == Kind::Word && characterCount(token.key) >= 2; };
     const auto isOneOf = [](const Token &token, const QSet<QString> &set) {
         return token.kind == Kind::Word && token.key.size() == 1 && set.contains(token.key);
@@ -720,8 +732,16 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
         }
         joined.joins.append(*joins);
     }
+    QSet<QString> pageWords;
+    for (const QVector<Token> &run : std::as_const(all.runs)) {
+        for (const Token &token : run) {
+            if (token.kind == Kind::Word && characterCount(token.key) >= 2) {
+                pageWords.insert(token.key);
+            }
+        }
+    }
     for (QVector<Token> &run : all.runs) {
-        applyHeadsAndLeads(run, lists);
+        applyHeadsAndLeads(run, lists, pageWords);
     }
     joined.words.resize(pieces.size());
     for (int r = 0; r < all.runs.size(); ++r) {
@@ -969,8 +989,10 @@ QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRul
     QVector<QVector<Token>> runs;
     appendRuns(tokensOf(pieces, lists), runs);
     QStringList rows;
+    QSet<QString> rowKeys;
     for (const Root &root : table.roots) {
         rows.append(wordKey(root.word));
+        rowKeys.insert(rows.constLast());
     }
     QStringList words;
     QSet<QString> seen;
@@ -984,7 +1006,7 @@ QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRul
         for (const Joins &joins : table.joins) {
             applyJoins(run, joins);
         }
-        applyHeadsAndLeads(run, lists);
+        applyHeadsAndLeads(run, lists, rowKeys);
         for (const Token &word : std::as_const(run)) {
             add(word.key, word.text);
             for (const Match &part : word.inner) {
