@@ -14,13 +14,14 @@ WordRules testRules()
     rules.quietWords = QStringList{QStringLiteral("可"), QStringLiteral("带"), QStringLiteral("可用")};
     rules.singleRoots =
         QStringList{QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("茶"), QStringLiteral("伞")};
-    rules.productWords = QStringList{QStringLiteral("V领"), QStringLiteral("polo衫"), QStringLiteral("3C认证")};
+    rules.productWords =
+        QStringList{QStringLiteral("V领"), QStringLiteral("polo衫"), QStringLiteral("3C认证"), QStringLiteral("耳机")};
     rules.forbidden = QStringList{QStringLiteral("最"), QStringLiteral("第一"), QStringLiteral("100%"),
                                   QStringLiteral("全球首发"), QStringLiteral("销量冠军")};
     rules.claims = QStringList{QStringLiteral("祛斑")};
     rules.heads = QStringList{QStringLiteral("刀"), QStringLiteral("椅"), QStringLiteral("色"), QStringLiteral("伞"),
                               QStringLiteral("装")};
-    rules.leads = QStringList{QStringLiteral("不"), QStringLiteral("小")};
+    rules.leads = QStringList{QStringLiteral("不"), QStringLiteral("小"), QStringLiteral("超")};
     return rules;
 }
 const WordRules Rules = testRules();
@@ -163,9 +164,20 @@ void TestRootTable::joining_data()
         << QStringList{QStringLiteral("吨/吨/桶/大容量"), QStringLiteral("吨/吨/桶/水杯"),
                        QStringLiteral("运动/吨/吨/桶")}
         << QStringList{QStringLiteral("吨吨桶"), QStringLiteral("大容量")};
-    QTest::newRow("two words of two characters never join")
+    QTest::newRow("two words, one seldom without the other, join: 多肉 + 植物")
+        << QStringList{QStringLiteral("多肉/植物/盆栽"), QStringLiteral("老桩/多肉/植物"),
+                       QStringLiteral("多肉/植物/组合"), QStringLiteral("多肉/花盆")}
+        << QStringList{QStringLiteral("多肉植物"), QStringLiteral("盆栽")};
+    QTest::newRow("two words each often without the other stay apart")
+        << QStringList{QStringLiteral("智能/预约/煮饭"), QStringLiteral("智能/预约"), QStringLiteral("智能/家用"),
+                       QStringLiteral("预约/定时")}
+        << QStringList{QStringLiteral("智能"), QStringLiteral("预约"), QStringLiteral("煮饭")};
+    QTest::newRow("two words one of the category lists knows never join")
         << QStringList{QStringLiteral("蓝牙/耳机"), QStringLiteral("蓝牙/耳机"), QStringLiteral("蓝牙/耳机")}
         << QStringList{QStringLiteral("蓝牙"), QStringLiteral("耳机")};
+    QTest::newRow("a word of three characters joins no word")
+        << QStringList{QStringLiteral("雪纺/连衣裙"), QStringLiteral("雪纺/连衣裙"), QStringLiteral("雪纺/连衣裙")}
+        << QStringList{QStringLiteral("雪纺"), QStringLiteral("连衣裙")};
     QTest::newRow("a separator between neighbours keeps them apart")
         << QStringList{QStringLiteral("收/【/腰"), QStringLiteral("收/ /腰"), QStringLiteral("收/的/腰")}
         << QStringList{QStringLiteral("收"), QStringLiteral("腰")};
@@ -294,11 +306,17 @@ void TestRootTable::rules_data()
         << list({u"切片/刀/家用", u"老板/椅/办公", u"奶茶/色/毛衣"})
         << list({u"切片刀 1", u"切片 1", u"老板椅 1", u"老板 1", u"奶茶色 1", u"奶茶 1"})
         << list({u"刀", u"椅", u"家用刀"});
+    QTest::newRow("多肉/植物: two words joined are still rows")
+        << list({u"多肉/植物/盆栽", u"老桩/多肉/植物", u"多肉/植物/组合", u"多肉/花盆"})
+        << list({u"多肉植物 3", u"多肉 4", u"植物 3", u"盆栽 1"}) << list({u"植物盆栽"});
     QTest::newRow("a head no root alone counted in its word only")
         << list({u"晴雨/伞/女", u"伞/折叠"}) << list({u"晴雨伞 1", u"晴雨 1", u"伞 2"}) << list({u"伞折叠"});
     QTest::newRow("不/脱色 and 小/颗粒: a lead makes one word with the word after it")
         << list({u"不/脱色/口红", u"小/颗粒/积木", u"不/脱色/装"})
         << list({u"不脱色 2", u"脱色 2", u"小颗粒 1", u"颗粒 1", u"不脱色装 1"}) << list({u"不", u"小", u"口红装"});
+    QTest::newRow("超大/号: a lead goes with the word of the page it leads")
+        << list({u"雨伞/超大/号/加固", u"大号/雨伞", u"大号/双人"}) << list({u"超大号 1", u"大号 3"})
+        << list({u"超大"});
     QTest::newRow("28调, 150度, 72小时, 5000流明, 3-5年级, 4支装, 5条装")
         << list({u"口琴/28/调", u"眼镜/150/度", u"续航/72/小时", u"投影仪/5000/流明", u"书包/3-5/年级", u"牙刷/4/支装",
                  u"毛巾/5/条/装", u"奶粉/180/天", u"望远镜/20/倍", u"跳绳/6/根"})

@@ -484,6 +484,10 @@ void TestRootWords::rulesOnTheSplittersPieces_data()
                        QStringLiteral("口琴28调初学者"), QStringLiteral("眼镜150度近视")}
         << QStringList{QStringLiteral("切片刀 1"), QStringLiteral("老板椅 1"), QStringLiteral("不脱色 1"),
                        QStringLiteral("胶囊伞 1"), QStringLiteral("28调 1"),   QStringLiteral("150度 1")};
+    QTest::newRow("two words as one root, the parts still rows")
+        << QStringList{QStringLiteral("多肉植物组合盆栽室内绿植"), QStringLiteral("老桩多肉植物稀有品种"),
+                       QStringLiteral("玉露多肉植物水晶桌面"), QStringLiteral("多肉花盆陶瓷透气")}
+        << QStringList{QStringLiteral("多肉植物 3"), QStringLiteral("多肉 4"), QStringLiteral("植物 3")};
     QTest::newRow("Latin-led product words")
         << QStringList{QStringLiteral("V领T恤女夏季"), QStringLiteral("polo衫男短袖"), QStringLiteral("3C认证头盔")}
         << QStringList{QStringLiteral("V领 1"), QStringLiteral("polo衫 1"), QStringLiteral("3C认证 1")};
@@ -523,6 +527,9 @@ void TestRootWords::splitterKeepsThePiecesAsTheyStand_data()
     QTest::newRow("男 and 女 stay out of unknown words")
         << QStringLiteral("便携口袋伞女防晒体位线女健身垫")
         << QStringList{QStringLiteral("伞"), QStringLiteral("女"), QStringLiteral("线")};
+    QTest::newRow("女 of a word before a character that makes a word with its other one stays alone")
+        << QStringLiteral("睡衣女性感薄款冰丝儿童女孩")
+        << QStringList{QStringLiteral("女"), QStringLiteral("性感"), QStringLiteral("女孩")};
     QTest::newRow("known words stay whole among single characters")
         << QStringLiteral("恐龙宝宝背包小班中班大班帆布书包ins风日系简约")
         << QStringList{QStringLiteral("中班"), QStringLiteral("大班"), QStringLiteral("日系")};

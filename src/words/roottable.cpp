@@ -242,6 +242,7 @@ struct Lists
     QSet<QString> leads;
     QSet<QString> sellers;
     QSet<QString> notRoots;
+    QSet<QString> products;
     ByFirst latinLed;
     ByFirst forbidden;
     ByFirst allowed;
@@ -270,6 +271,7 @@ struct Lists
             notRoots.insert(wordKey(word));
         }
         for (const QString &word : rules.productWords) {
+            products.insert(wordKey(word));
             if (!word.isEmpty() && isAsciiAlnum(word.at(0))) {
                 addKey(latinLed, word);
             }
@@ -518,6 +520,17 @@ void applyJoins(QVector<Token> &run, const Joins &joins)
         if (starts.at(i)) {
             joined.append(joinedTokens(run, i, 2, Kind::Word));
             joined.last().joined = true;
+            // Two words joined (多肉 + 植物) are still rows of their own.
+            if (characterCount(run.at(i).key) > 1 && characterCount(run.at(i + 1).key) > 1) {
+                const int shift = int(run.at(i).key.size());
+                QVector<Match> &inner = joined.last().inner;
+                inner = run.at(i).inner;
+                inner.append({0, shift});
+                inner.append({shift, int(run.at(i + 1).key.size())});
+                for (const Match &part : run.at(i + 1).inner) {
+                    inner.append({part.at + shift, part.length});
+                }
+            }
             ++i;
         } else {
             joined.append(run.at(i));
@@ -529,8 +542,20 @@ void applyJoins(QVector<Token> &run, const Joins &joins)
 // Words sellers write fused with a head after them or a lead before them (切片 + 刀, 不 + 脱色),
 // made after the joins: the parts are counted inside the whole, so 切片 keeps its row and a head
 // that is no root alone no longer hides the word.
-void applyHeadsAndLeads(QVector<Token> &run, const Lists &lists)
+void applyHeadsAndLeads(QVector<Token> &run, const Lists &lists, const QSet<QString> &pageWords)
 {
+    // 超大/号 is 超/大号 where 大号 is a word of the page: the lead goes with the word it leads.
+    for (int i = 0; i + 1 < run.size(); ++i) {
+        const Token &a = run.at(i);
+        const Token &b = run.at(i + 1);
+        if (a.kind == Kind::Word && b.kind == Kind::Word && !a.joined && a.inner.isEmpty() && a.key.size() == 2 &&
+            characterCount(a.key) == 2 && b.key.size() == 1 && lists.leads.contains(a.key.left(1)) &&
+            pageWords.contains(a.key.mid(1) + b.key)) {
+            Token word{a.text.mid(1) + b.text, a.key.mid(1) + b.key, Kind::Word};
+            run[i] = Token{a.text.left(1), a.key.left(1), Kind::Word};
+            run[i + 1] = std::move(word);
+        }
+    }
     const auto isWord = [](const Token &token) { return token.kind == Kind::Word && characterCount(token.key) >= 2; };
     const auto isOneOf = [](const Token &token, const QSet<QString> &set) {
         return token.kind == Kind::Word && token.key.size() == 1 && set.contains(token.key);
@@ -584,7 +609,7 @@ struct Runs
 
 // One pass of joining; the joins it made, none when it made none, nothing when cancelled: a pass
 // over many titles of few words takes long, so it asks at each run and each pair.
-std::optional<Joins> joinOnce(Runs &all, const JoinRule &rule, const Cancelled &cancelled)
+std::optional<Joins> joinOnce(Runs &all, const Lists &lists, const JoinRule &rule, const Cancelled &cancelled)
 {
     const int needed = rule.togetherIn(int(all.titleKeys.size()));
     QHash<WordPair, QVector<int>> together;
@@ -611,7 +636,9 @@ std::optional<Joins> joinOnce(Runs &all, const JoinRule &rule, const Cancelled &
             const QString &b = run.at(i + 1).key;
             const int lengthA = a.size() == 1 ? 1 : characterCount(a);
             const int lengthB = b.size() == 1 ? 1 : characterCount(b);
-            if ((lengthA == 1 || lengthB == 1) && lengthA + lengthB <= rule.maxLength) {
+            // Two words only as the splitter gave them: 夏季 + 薄款 is a phrase of three pieces.
+            const bool plainWords = lengthA == 2 && lengthB == 2 && !run.at(i).joined && !run.at(i + 1).joined;
+            if ((lengthA == 1 || lengthB == 1 || plainWords) && lengthA + lengthB <= rule.maxLength) {
                 QVector<int> &pairTitles = together[{a, b}];
                 if (pairTitles.isEmpty() || pairTitles.constLast() != title) {
                     pairTitles.append(title);
@@ -638,6 +665,11 @@ std::optional<Joins> joinOnce(Runs &all, const JoinRule &rule, const Cancelled &
         }
         return true;
     };
+    // Two words are one more word (多肉 + 植物) where one of them seldom stands without the other
+    // in any title: a word of its own (家用) stands beside many.
+    const auto nearlyAlwaysWith = [&](const QString &word, const QVector<int> &with, double allowed) {
+        return holding.value(word).size() - with.size() <= allowed;
+    };
     Joins joins;
     for (auto it = together.cbegin(); it != together.cend(); ++it) {
         if (cancelled()) {
@@ -650,7 +682,12 @@ std::optional<Joins> joinOnce(Runs &all, const JoinRule &rule, const Cancelled &
             continue;
         }
         const double allowed = rule.maxApartShare * count;
-        if ((characterCount(a) == 1 && apartAtMost(a, b, it.value(), allowed)) ||
+        // Two words the category lists do not know, of two characters each: the lists hold the
+        // trade's longer words already, and two known words side by side are two roots (智能 预约).
+        const bool words = characterCount(a) == 2 && characterCount(b) == 2 && !lists.products.contains(a) &&
+                           !lists.products.contains(b);
+        if ((words && (nearlyAlwaysWith(a, it.value(), allowed) || nearlyAlwaysWith(b, it.value(), allowed))) ||
+            (characterCount(a) == 1 && apartAtMost(a, b, it.value(), allowed)) ||
             (characterCount(b) == 1 && apartAtMost(b, a, it.value(), allowed))) {
             const int apart = int(holding.value(a).size() + holding.value(b).size()) - 2 * count;
             joins.insert(it.key(), {count, apart});
@@ -686,7 +723,7 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
     Joined joined;
     // Each pass may join a joined word again (吨+吨, then 吨吨+桶); a few passes reach every length.
     for (int pass = 0; pass < rule.maxLength; ++pass) {
-        std::optional<Joins> joins = joinOnce(all, rule, cancelled);
+        std::optional<Joins> joins = joinOnce(all, lists, rule, cancelled);
         if (!joins) {
             return std::nullopt;
         }
@@ -695,8 +732,16 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
         }
         joined.joins.append(*joins);
     }
+    QSet<QString> pageWords;
+    for (const QVector<Token> &run : std::as_const(all.runs)) {
+        for (const Token &token : run) {
+            if (token.kind == Kind::Word && characterCount(token.key) >= 2) {
+                pageWords.insert(token.key);
+            }
+        }
+    }
     for (QVector<Token> &run : all.runs) {
-        applyHeadsAndLeads(run, lists);
+        applyHeadsAndLeads(run, lists, pageWords);
     }
     joined.words.resize(pieces.size());
     for (int r = 0; r < all.runs.size(); ++r) {
@@ -944,8 +989,10 @@ QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRul
     QVector<QVector<Token>> runs;
     appendRuns(tokensOf(pieces, lists), runs);
     QStringList rows;
+    QSet<QString> rowKeys;
     for (const Root &root : table.roots) {
         rows.append(wordKey(root.word));
+        rowKeys.insert(rows.constLast());
     }
     QStringList words;
     QSet<QString> seen;
@@ -959,7 +1006,7 @@ QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRul
         for (const Joins &joins : table.joins) {
             applyJoins(run, joins);
         }
-        applyHeadsAndLeads(run, lists);
+        applyHeadsAndLeads(run, lists, rowKeys);
         for (const Token &word : std::as_const(run)) {
             add(word.key, word.text);
             for (const Match &part : word.inner) {

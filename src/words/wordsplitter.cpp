@@ -348,6 +348,17 @@ void WordSplitter::cutRun(QStringView folded, qsizetype from, qsizetype to, QVec
         }
         cutByModel(start, until);
     };
+    // 女性/感薄款 is 女/性感/薄款: a word of 男 or 女 and one character, before a character that
+    // makes a word with that one, leaves 男 or 女 alone.
+    for (qsizetype at = from; at + 2 < to; ++at) {
+        const char16_t c = folded.at(at).unicode();
+        double unused;
+        if ((c == u'男' || c == u'女') && next[at - from] == at + 2 && next[at + 2 - from] == at + 3 &&
+            logProbability(folded.mid(at + 1, 2), &unused)) {
+            next[at - from] = at + 1;
+            next[at + 1 - from] = at + 3;
+        }
+    }
     for (qsizetype at = from; at < to;) {
         const qsizetype end = next[at - from];
         // A unit right after a number stays its own piece for the number to take (5斤 of 5斤装).
