@@ -1,5 +1,6 @@
 // The main window as the user meets it, with its style applied: title, layout, fonts, texts,
 // accessible names, focus, keys, closing.
+#include "itemspage.h"
 #include "outboundaddress.h"
 #include "styleloader.h"
 #include "testsupport.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 class TestMainWindow : public QObject
@@ -37,10 +39,18 @@ private slots:
     void keyOnExitCloses_data();
     void keyOnExitCloses();
     void tabOrder();
-    void enterInKeywordStartsNoQuery();
+    void tabChainOfEachPage_data();
+    void tabChainOfEachPage();
+    void pageKeysFromAnywhere_data();
+    void pageKeysFromAnywhere();
+    void enterStartsQuery_data();
+    void enterStartsQuery();
     void closeBoxCloses();
 
 private:
+    // Items and titles in both tables, so the keys meet tables with cells in them.
+    void fillTables();
+
     LoopbackServer *m_server = nullptr;
     TForm1 *m_form = nullptr;
 };
@@ -266,16 +276,164 @@ void TestMainWindow::tabOrder()
     QCOMPARE(seen, expected);
 }
 
-void TestMainWindow::enterInKeywordStartsNoQuery()
+void TestMainWindow::fillTables()
 {
-    auto *keyword = widgetNamed<QLineEdit>(m_form, "Edit_Key");
-    keyword->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), keyword);
-    QTest::keyClick(keyword, Qt::Key_Return);
-    QTest::keyClick(keyword, Qt::Key_Enter);
-    // Nothing should happen; give a wrongly started query the time to reach the server.
-    QTest::qWait(500);
-    QVERIFY(m_server->requests().isEmpty());
+    Items items;
+    auto *memo = widgetNamed<TitleMemo>(m_form, "Memo1");
+    const QStringList titles{QStringLiteral("宁夏枸杞子 特级 500g"), QStringLiteral("中宁枸杞 头茬 免洗 250g"),
+                             QStringLiteral("黑枸杞 青海 野生 100g")};
+    for (int i = 0; i < titles.size(); ++i) {
+        Item item;
+        item.page = 1;
+        item.place = i + 1;
+        item.title = titles.at(i);
+        item.price = 19.9 + i;
+        item.address = QStringLiteral("https://item.taobao.com/item.htm?id=%1").arg(100 + i);
+        items.append(item);
+        memo->appendLine(titles.at(i));
+    }
+    widgetNamed<ItemsPage>(m_form, "itemsPage")->setItems(items);
+    KORVELA_WAIT(widgetNamed<QTableView>(m_form, "itemsTableView")->model()->rowCount() == 3);
+    KORVELA_WAIT(widgetNamed<QTableView>(m_form, "rootsTableView")->model()->rowCount() > 0);
+}
+
+void TestMainWindow::tabChainOfEachPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("search") << 0 << QString();
+    QTest::newRow("items") << 1 << QStringLiteral("itemsTableView");
+    QTest::newRow("roots") << 2 << QStringLiteral("rootsTableView");
+    QTest::newRow("about") << 3 << QString();
+}
+
+void TestMainWindow::tabChainOfEachPage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, table);
+    fillTables();
+    auto *pages = widgetNamed<QTabWidget>(m_form, "PageControl1");
+    pages->setCurrentIndex(page);
+    auto *exit = widgetNamed<QPushButton>(m_form, "Button1");
+    exit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), exit);
+    if (!table.isEmpty()) {
+        // Into the table and onto a cell: the keys must leave from there.
+        auto *view = widgetNamed<QTableView>(m_form, qPrintable(table));
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 1));
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+    }
+    QWidget *start = QApplication::focusWidget();
+
+    const auto walk = [](Qt::Key key, Qt::KeyboardModifiers modifiers, QWidget *from) {
+        QList<QWidget *> seen;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            seen.append(QApplication::focusWidget());
+            if (seen.constLast() == from) {
+                break;
+            }
+        }
+        return seen;
+    };
+    const QList<QWidget *> forward = walk(Qt::Key_Tab, Qt::NoModifier, start);
+    QVERIFY2(forward.constLast() == start, "Tab did not come back to where it started");
+    const QList<QWidget *> backward = walk(Qt::Key_Backtab, Qt::ShiftModifier, start);
+    QVERIFY2(backward.constLast() == start, "Shift+Tab did not come back to where it started");
+    // The same ring, walked the other way.
+    QList<QWidget *> reversed(backward.crbegin() + 1, backward.crend());
+    reversed.append(start);
+    const auto names = [](const QList<QWidget *> &widgets) {
+        QStringList list;
+        for (const QWidget *widget : widgets) {
+            list.append(widget->objectName());
+        }
+        return list;
+    };
+    QCOMPARE(names(reversed), names(forward));
+
+    // Every control the seller sees that takes the focus by Tab is in the ring, once.
+    const QList<QWidget *> all = m_form->findChildren<QWidget *>();
+    for (QWidget *widget : all) {
+        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+            !widget->focusProxy()) {
+            QVERIFY2(forward.count(widget) == 1, qPrintable(widget->objectName()));
+        }
+    }
+    for (QWidget *widget : forward) {
+        QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+        // A screen reader says what has the focus: nothing there is unnamed.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(), qPrintable(widget->objectName()));
+    }
+}
+
+void TestMainWindow::pageKeysFromAnywhere_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("expected");
+
+    const int ctrl = int(Qt::ControlModifier);
+    const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Tab in the item table") << "itemsTableView" << 1 << int(Qt::Key_Tab) << ctrl << 2;
+    QTest::newRow("Ctrl+Shift+Tab in the item table")
+        << "itemsTableView" << 1 << int(Qt::Key_Backtab) << ctrlShift << 0;
+    QTest::newRow("Ctrl+PgDn in the root table") << "rootsTableView" << 2 << int(Qt::Key_PageDown) << ctrl << 3;
+    QTest::newRow("Ctrl+PgUp in the root table") << "rootsTableView" << 2 << int(Qt::Key_PageUp) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab in the list") << "titlesPlainTextEdit" << 0 << int(Qt::Key_Tab) << ctrl << 1;
+    QTest::newRow("Ctrl+PgUp in the list, round") << "titlesPlainTextEdit" << 0 << int(Qt::Key_PageUp) << ctrl << 3;
+    QTest::newRow("Ctrl+PgDn in 页数") << "pagesSpinBox" << 0 << int(Qt::Key_PageDown) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab in the keyword") << "Edit_Key" << 0 << int(Qt::Key_Tab) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab on the last page, round") << "Button1" << 3 << int(Qt::Key_Tab) << ctrl << 0;
+    QTest::newRow("Ctrl+Tab in my title") << "myTitleLineEdit" << 2 << int(Qt::Key_Tab) << ctrl << 3;
+}
+
+void TestMainWindow::pageKeysFromAnywhere()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, page);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, expected);
+    fillTables();
+    auto *pages = widgetNamed<QTabWidget>(m_form, "PageControl1");
+    pages->setCurrentIndex(page);
+    QWidget *widget = m_form->findChild<QWidget *>(focus);
+    QVERIFY(widget);
+    widget->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == widget || QApplication::focusWidget() == widget->focusProxy());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(pages->currentIndex(), expected);
+    // The keys change the page, not the control's own content.
+    QCOMPARE(widgetNamed<QLineEdit>(m_form, "Edit_Key")->text(), QStringLiteral("枸杞子"));
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isVisible());
+}
+
+void TestMainWindow::enterStartsQuery_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in the keyword") << QStringLiteral("Edit_Key") << int(Qt::Key_Return);
+    QTest::newRow("Enter in the keyword") << QStringLiteral("Edit_Key") << int(Qt::Key_Enter);
+    QTest::newRow("Return in 页数") << QStringLiteral("pagesSpinBox") << int(Qt::Key_Return);
+    QTest::newRow("Enter in 页数") << QStringLiteral("pagesSpinBox") << int(Qt::Key_Enter);
+}
+
+void TestMainWindow::enterStartsQuery()
+{
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    auto *widget = m_form->findChild<QWidget *>(field);
+    QVERIFY(widget);
+    widget->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == widget || QApplication::focusWidget() == widget->focusProxy());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    // As "查询": the search page is asked for, and the window stays.
+    KORVELA_WAIT(!m_server->requests().isEmpty());
     QVERIFY(m_form->isVisible());
 }
 

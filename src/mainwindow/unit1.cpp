@@ -7,6 +7,7 @@
 #include "loginkeeper.h"
 #include "outboundaddress.h"
 #include "outboundlinks.h"
+#include "pagekeys.h"
 #include "product.h"
 #include "rememberloginbox.h"
 #include "rootspage.h"
@@ -255,7 +256,18 @@ void TForm1::createTabOrder()
     QWidget::setTabOrder(Button3, m_pagesSpinBox);
     QWidget::setTabOrder(m_pagesSpinBox, Edit_Key);
     QWidget::setTabOrder(Edit_Key, Memo1);
-    QWidget::setTabOrder(Memo1, Button4);
+    // The last button of the bottom row follows the controls of every page, so each page is walked
+    // between its tab and that button. Moved there, not the list: the parts of a list or a table that
+    // take no focus of their own (a viewport) cannot be moved, and Shift+Tab finds the list through
+    // them, so they must stay behind it.
+    QWidget *lastOnPages = PageControl1->tabBar();
+    for (QWidget *widget = Button1->nextInFocusChain(); widget != Button1; widget = widget->nextInFocusChain()) {
+        if (PageControl1->isAncestorOf(widget) && widget->focusPolicy() != Qt::NoFocus) {
+            lastOnPages = widget;
+        }
+    }
+    QWidget::setTabOrder(lastOnPages, Button4);
+    new PageKeys(PageControl1, this);
 }
 
 void TForm1::createConnections()
@@ -264,6 +276,10 @@ void TForm1::createConnections()
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    // Enter where the seller has just typed what to search for asks for it, as "查询" does.
+    connect(Edit_Key, &QLineEdit::returnPressed, this, &TForm1::Button3Click);
+    // The spin box reads what was typed into it first, then its field reports the Enter.
+    connect(m_pagesSpinBox->findChild<QLineEdit *>(), &QLineEdit::returnPressed, this, &TForm1::Button3Click);
     // The search's own appends raise the list's change notice too; only the user's edits stop it.
     connect(Memo1, &TitleMemo::edited, this, &TForm1::Memo1Change);
     SearchSession *search = m_search;

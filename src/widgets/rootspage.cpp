@@ -80,6 +80,8 @@ void RootsPage::createWidgets()
     m_view->sortByColumn(RootTableModel::TitlesColumn, Qt::DescendingOrder);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Arrows move between cells; Tab leaves the table, as it leaves every other control.
+    m_view->setTabKeyNavigation(false);
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(22);
     m_view->horizontalHeader()->setSectionResizeMode(RootTableModel::WordColumn, QHeaderView::Stretch);
