@@ -34,6 +34,9 @@ private slots:
     void fonts();
     void accessibleNames_data();
     void accessibleNames();
+    void accessibleTree();
+    void statusPanelsSpeak_data();
+    void statusPanelsSpeak();
     void browserLiesUnderTheList();
     void focusStartsOnExit();
     void keyOnExitCloses_data();
@@ -228,6 +231,86 @@ void TestMainWindow::accessibleNames()
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+}
+
+namespace {
+// The objects a screen reader reaches from the interface, depth first.
+void collectAccessible(QAccessibleInterface *accessible, QList<QObject *> &objects, int depth = 0)
+{
+    if (!accessible || depth > 30) {
+        return;
+    }
+    objects.append(accessible->object());
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        collectAccessible(accessible->child(i), objects, depth + 1);
+    }
+}
+
+} // namespace
+
+void TestMainWindow::accessibleTree()
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_form);
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Korvela1.0.20140401"));
+    QList<QObject *> reached;
+    collectAccessible(window, reached);
+    // The list, its box and the bottom row are there; the page the search reads under the list
+    // and the version field, which nobody sees, are not.
+    for (const char *name : {"Memo1", "GroupBox2", "Button1", "StatusBar1", "activityPanelLabel"}) {
+        QVERIFY2(reached.contains(m_form->findChild<QWidget *>(QLatin1String(name))), name);
+    }
+    auto *browser = widgetNamed<WebBrowser>(m_form, "WebBrowser1");
+    QVERIFY(!reached.contains(browser));
+    QVERIFY(!reached.contains(widgetNamed<QLineEdit>(m_form, "Edit_SoftVer")));
+    const QList<QWidget *> inBrowser = browser->findChildren<QWidget *>();
+    for (QWidget *widget : inBrowser) {
+        QVERIFY2(!reached.contains(widget), widget->metaObject()->className());
+    }
+    // Each child knows its place under its parent, as a screen reader's walk back up needs.
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(widgetNamed<QGroupBox>(m_form, "GroupBox2"));
+    QCOMPARE(box->role(), QAccessible::Grouping);
+    QAccessibleInterface *memo = QAccessible::queryAccessibleInterface(widgetNamed<TitleMemo>(m_form, "Memo1"));
+    QVERIFY(box->indexOfChild(memo) >= 0);
+    QCOMPARE(box->child(box->indexOfChild(memo))->object(), memo->object());
+}
+
+void TestMainWindow::statusPanelsSpeak_data()
+{
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("finished") << int(StatusPanels::ActivityPanel) << "activityPanelLabel"
+                              << QStringLiteral("查询完毕...") << QStringLiteral("查询状态：查询完毕...");
+    QTest::newRow("wall") << int(StatusPanels::ActivityPanel) << "activityPanelLabel" << QStringLiteral("需要登录淘宝…")
+                          << QStringLiteral("查询状态：需要登录淘宝…");
+    QTest::newRow("total") << int(StatusPanels::TotalPanel) << "totalPanelLabel" << QStringLiteral("共[12条]")
+                           << QStringLiteral("宝贝总数：共[12条]");
+}
+
+void TestMainWindow::statusPanelsSpeak()
+{
+    QFETCH(int, panel);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QFETCH(QString, spoken);
+    auto *bar = widgetNamed<StatusBar>(m_form, "StatusBar1");
+    auto *panelLabel = widgetNamed<QLabel>(bar, qPrintable(label));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(panelLabel);
+    QVERIFY(accessible);
+    const QString name = accessible->text(QAccessible::Name);
+
+    // Read with its text while it shows it, by its own name alone when it is empty. (Its change
+    // events reach a screen reader only while one is attached, which no headless test has.)
+    bar->setPanelText(StatusPanels::Panel(panel), text);
+    QCOMPARE(accessible->text(QAccessible::Name), spoken);
+    QCOMPARE(accessible->role(), QAccessible::StaticText);
+    bar->setPanelText(StatusPanels::Panel(panel), QString());
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    // The bar itself is what a screen reader's "read the status bar" looks for.
+    QCOMPARE(QAccessible::queryAccessibleInterface(bar)->role(), QAccessible::StatusBar);
 }
 
 void TestMainWindow::browserLiesUnderTheList()

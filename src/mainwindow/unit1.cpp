@@ -1,5 +1,6 @@
 #include "unit1.h"
 
+#include "accessiblelisting.h"
 #include "exportdialog.h"
 #include "failurereport.h"
 #include "itemspage.h"
@@ -59,6 +60,7 @@ TForm1::TForm1(const QString &searchHost, QWidget *parent, const QString &dictio
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_searchHost(searchHost)
 {
+    AccessibleListing::install();
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(595, 566);
     setFont(windowFont(13));
@@ -174,6 +176,9 @@ void TForm1::createSearchPage()
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(322, 103, 785, 97);
     WebBrowser1->setAccessibleName(QStringLiteral("搜索结果网页"));
+    // Covered by the list: nobody sees it here, and a screen reader would read the whole market page.
+    // When a wall shows it, it is in the wall window, and listed there.
+    AccessibleListing::unlist(WebBrowser1);
 
     Memo1 = new TitleMemo(GroupBox2);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -237,6 +242,7 @@ void TForm1::createBottomRow()
     Edit_SoftVer->setGeometry(317, 82, 121, 27);
     Edit_SoftVer->setFocusPolicy(Qt::NoFocus);
     Edit_SoftVer->hide();
+    AccessibleListing::unlist(Edit_SoftVer);
     Edit_SoftVer->setAccessibleName(QStringLiteral("软件版本"));
 
     Button2 = createButton(QStringLiteral("Button2"), QStringLiteral("软件更新"), this, QRect(414, 516, 75, 25));
