@@ -3,6 +3,32 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+// Qt's own texts (its dialogs, the fields' context menus, its failure texts) for locale, from Qt's
+// translations folder; where none is there for it, English stays.
+void installQtTranslations(const QLocale &locale)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // "qt" gathers Qt's modules and loads their catalogues with it; "qtbase" alone where a system
+    // ships only that one. The engine's own (its page menus) is apart.
+    for (const QStringList &names :
+         {QStringList{QStringLiteral("qt"), QStringLiteral("qtbase")}, QStringList{QStringLiteral("qtwebengine")}}) {
+        for (const QString &name : names) {
+            auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+            if (translator->load(locale, name, QStringLiteral("_"), folder)) {
+                QCoreApplication::installTranslator(translator.release());
+                break;
+            }
+        }
+    }
+}
+} // namespace
 
 void prepareWebEngine()
 {
@@ -20,4 +46,5 @@ void prepareApplication()
     QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
                                {QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
                                 QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Droid Sans Fallback")});
+    installQtTranslations(QLocale::system());
 }
