@@ -438,7 +438,8 @@ void TestWalls::pagesWithASliderOnPageTwo()
     QCOMPARE(window().total(), totalText(int(titlesOf(sampleCards()).size())));
     clickPage(wall, 0.25);
 
-    const QString done = finishedText() + QStringLiteral("（共3页）");
+    // Page 3 repeats page 2: two pages gave titles, and the third says the market has no more.
+    const QString done = finishedText() + QStringLiteral("（共2页，第3页没有新宝贝）");
     KORVELA_WAIT_COMPARE(window().activity(), done);
     QCOMPARE(window().memo->lines(), titlesOf(sampleCards()) + titlesOf(more));
     QCOMPARE(window().total(), totalText(int(titlesOf(sampleCards()).size() + more.size())));

@@ -147,6 +147,9 @@ void TForm1::createSearchPage()
     Label2->setAccessibleName(Label2->text());
 
     Button3 = createButton(QStringLiteral("Button3"), QStringLiteral("查询"), GroupBox1, QRect(313, 18, 75, 25));
+    m_stop = createButton(QStringLiteral("stopPushButton"), QStringLiteral("停止"), GroupBox1, QRect(500, 18, 75, 25));
+    m_stop->setAccessibleName(QStringLiteral("停止查询"));
+    m_stop->setEnabled(false);
 
     // How many result pages one search reads.
     m_pagesLabel = new QLabel(QStringLiteral("页数"), GroupBox1);
@@ -259,7 +262,8 @@ void TForm1::createTabOrder()
     PageControl1->tabBar()->setFocusPolicy(Qt::TabFocus);
     QWidget::setTabOrder(Button2, PageControl1->tabBar());
     QWidget::setTabOrder(PageControl1->tabBar(), Button3);
-    QWidget::setTabOrder(Button3, m_pagesSpinBox);
+    QWidget::setTabOrder(Button3, m_stop);
+    QWidget::setTabOrder(m_stop, m_pagesSpinBox);
     QWidget::setTabOrder(m_pagesSpinBox, Edit_Key);
     QWidget::setTabOrder(Edit_Key, Memo1);
     // The last button of the bottom row follows the controls of every page, so each page is walked
@@ -281,6 +285,7 @@ void TForm1::createConnections()
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(m_stop, &QPushButton::clicked, m_paging, &SearchPaging::stop);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     // Enter where the seller has just typed what to search for asks for it, as "查询" does.
     connect(Edit_Key, &QLineEdit::returnPressed, this, &TForm1::Button3Click);
@@ -359,6 +364,7 @@ void TForm1::Button3Click()
     try {
         runQuery(*m_paging, *Memo1, *StatusBar1, m_searchHost, Edit_Key->text(), m_pagesSpinBox->value());
         m_query = {Edit_Key->text(), m_pagesSpinBox->value(), 0, QDateTime::currentDateTime(), {}};
+        m_stop->setEnabled(true);
         m_loginKeeper->setSearchRunning(true);
     } catch (...) {
         // The query fails silently; the user sees only what had already happened.
@@ -422,7 +428,13 @@ void TForm1::WebBrowser1SearchFinished(SearchSession::Finish how, int count, int
     if (how == SearchSession::Finish::Done) {
         Memo1->scrollToTop();
     }
-    StatusBar1->setPanelText(StatusPanels::ActivityPanel, finishText(how, pagesRead, m_paging->pages()));
+    StatusBar1->setPanelText(StatusPanels::ActivityPanel,
+                             finishText(how, m_paging->ending(), pagesRead, m_paging->pages()));
+    // The focus on 停止 goes back to "查询", not on to whatever follows it.
+    if (m_stop->hasFocus()) {
+        Button3->setFocus(Qt::OtherFocusReason);
+    }
+    m_stop->setEnabled(false);
     showTotal(*StatusBar1, count);
     m_query.pagesRead = pagesRead;
     // A switch of the kept login waited for this end; it carries the login made in this search.

@@ -84,6 +84,8 @@ private:
     QGroupBox *GroupBox1 = nullptr;
     QLabel *Label2 = nullptr;
     QPushButton *Button3 = nullptr;
+    // Ends the search that runs, as the seller's edit does; usable only while one runs.
+    QPushButton *m_stop = nullptr;
     QLineEdit *Edit_Key = nullptr;
     QLabel *m_pagesLabel = nullptr;
     QSpinBox *m_pagesSpinBox = nullptr;

@@ -21,7 +21,8 @@ void showTotal(StatusPanels &status, std::optional<int> count);
 
 /// What the activity panel says once a search is over, for each way it ends.
 QString finishText(SearchSession::Finish how);
-/// The same for a search of several pages, which says how many were read.
-QString finishText(SearchSession::Finish how, int pagesRead, int pages);
+/// The same for a search of pages pages that ended on page page, which says why it ended there:
+/// how many pages were read, where the user stopped it, or whose wall window was closed.
+QString finishText(SearchSession::Finish how, SearchPaging::Ending ending, int page, int pages);
 /// What the activity panel says while page K of N runs.
 QString processingText(int page, int pages);
