@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -44,6 +45,8 @@ private slots:
     void tabOrder();
     void tabChainOfEachPage_data();
     void tabChainOfEachPage();
+    void tableInItsOwnWindow_data();
+    void tableInItsOwnWindow();
     void pageKeysFromAnywhere_data();
     void pageKeysFromAnywhere();
     void enterStartsQuery_data();
@@ -384,19 +387,33 @@ void TestMainWindow::tabChainOfEachPage_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("table");
-    QTest::newRow("search") << 0 << QString();
-    QTest::newRow("items") << 1 << QStringLiteral("itemsTableView");
-    QTest::newRow("roots") << 2 << QStringLiteral("rootsTableView");
-    QTest::newRow("about") << 3 << QString();
+    // The table went into its own window and came back first.
+    QTest::addColumn<bool>("returned");
+    QTest::newRow("search") << 0 << QString() << false;
+    QTest::newRow("items") << 1 << QStringLiteral("itemsTableView") << false;
+    QTest::newRow("roots") << 2 << QStringLiteral("rootsTableView") << false;
+    QTest::newRow("about") << 3 << QString() << false;
+    QTest::newRow("items back from its window") << 1 << QStringLiteral("itemsTableView") << true;
+    QTest::newRow("roots back from its window") << 2 << QStringLiteral("rootsTableView") << true;
 }
 
 void TestMainWindow::tabChainOfEachPage()
 {
     QFETCH(int, page);
     QFETCH(QString, table);
+    QFETCH(bool, returned);
     fillTables();
     auto *pages = widgetNamed<QTabWidget>(m_form, "PageControl1");
     pages->setCurrentIndex(page);
+    if (returned) {
+        QTest::keyClick(m_form, Qt::Key_N, Qt::ControlModifier);
+        QWidget *own = widgetNamed<QTableView>(m_form, qPrintable(table))->window();
+        QVERIFY(own != m_form);
+        QTRY_COMPARE(QApplication::activeWindow(), own);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(widgetNamed<QTableView>(m_form, qPrintable(table))->window(), m_form);
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+    }
     auto *exit = widgetNamed<QPushButton>(m_form, "Button1");
     exit->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), exit);
@@ -450,6 +467,70 @@ void TestMainWindow::tabChainOfEachPage()
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
         QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(), qPrintable(widget->objectName()));
     }
+}
+
+void TestMainWindow::tableInItsOwnWindow_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("way");
+    for (const auto &[page, content] : {std::pair{1, "itemsPage"}, std::pair{2, "rootsPage"}}) {
+        for (const char *way : {"button", "double-click on the tab", "Ctrl+N"}) {
+            QTest::addRow("%s, %s", content, way) << page << QString::fromLatin1(content) << QString::fromLatin1(way);
+        }
+    }
+}
+
+void TestMainWindow::tableInItsOwnWindow()
+{
+    QFETCH(int, page);
+    QFETCH(QString, content);
+    QFETCH(QString, way);
+    fillTables();
+    auto *pages = widgetNamed<QTabWidget>(m_form, "PageControl1");
+    pages->setCurrentIndex(page);
+    auto *button = widgetNamed<QPushButton>(m_form, "newWindowPushButton");
+    QVERIFY(button->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("在新窗口中查看"));
+    if (way == u"button") {
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (way == u"Ctrl+N") {
+        QTest::keyClick(m_form, Qt::Key_N, Qt::ControlModifier);
+    } else {
+        QTabBar *tabs = pages->tabBar();
+        QTest::mouseDClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
+    }
+    QWidget *shown = m_form->findChild<QWidget *>(content);
+    QVERIFY(shown);
+    QWidget *own = shown->window();
+    QVERIFY(own != m_form);
+    QVERIFY(QTest::qWaitForWindowActive(own));
+    QCOMPARE(own->windowTitle(), pages->tabText(page) + QStringLiteral(" - Korvela"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(own)->role(), QAccessible::Window);
+    // Room: larger than the page, and the seller may size and maximize it.
+    QVERIFY(own->width() > 595 && own->height() > 566);
+    QVERIFY(own->minimumSize() != own->maximumSize());
+    QVERIFY(!(own->windowFlags() & Qt::CustomizeWindowHint));
+    // The page says where its table went, and the corner button is for pages that still hold one.
+    auto *back = widgetNamed<QPushButton>(pages->widget(page), "bringBackPushButton");
+    QVERIFY(back->isVisible());
+    QVERIFY(!button->isVisible());
+    // The same view, following the same search.
+    auto *view = shown->findChild<QTableView *>();
+    const int rows = view->model()->rowCount();
+    auto *memo = widgetNamed<TitleMemo>(m_form, "Memo1");
+    memo->appendLine(QStringLiteral("宁夏枸杞子 特级 500g"));
+    memo->clear();
+    KORVELA_WAIT(view->model()->rowCount() == 0);
+    QVERIFY(rows > 0);
+
+    // Closing it puts the table back on its page.
+    QVERIFY(own->close());
+    QCOMPARE(shown->window(), m_form);
+    QVERIFY(shown->isVisible());
+    QVERIFY(!back->isVisible());
+    QVERIFY(button->isVisible());
+    QTRY_VERIFY(m_form->findChildren<QWidget *>(QStringLiteral("pageWindow")).isEmpty());
 }
 
 void TestMainWindow::pageKeysFromAnywhere_data()

@@ -14,6 +14,7 @@
 #include "rootspage.h"
 #include "searchdriver.h"
 #include "statusbar.h"
+#include "tablewindows.h"
 #include "titlememo.h"
 #include "titlerules.h"
 #include "version.h"
@@ -266,18 +267,28 @@ void TForm1::createTabOrder()
     QWidget::setTabOrder(m_stop, m_pagesSpinBox);
     QWidget::setTabOrder(m_pagesSpinBox, Edit_Key);
     QWidget::setTabOrder(Edit_Key, Memo1);
+    placeBottomRowLast();
+    new PageKeys(PageControl1, this);
+    auto *tableWindows = new TableWindows(PageControl1, this);
+    tableWindows->addPage(m_itemsPage);
+    tableWindows->addPage(m_rootsPage);
+    // A table back from its window joins the chain at its end.
+    connect(tableWindows, &TableWindows::placeChanged, this, &TForm1::placeBottomRowLast);
+}
+
+void TForm1::placeBottomRowLast()
+{
     // The last button of the bottom row follows the controls of every page, so each page is walked
     // between its tab and that button. Moved there, not the list: the parts of a list or a table that
     // take no focus of their own (a viewport) cannot be moved, and Shift+Tab finds the list through
     // them, so they must stay behind it.
     QWidget *lastOnPages = PageControl1->tabBar();
     for (QWidget *widget = Button1->nextInFocusChain(); widget != Button1; widget = widget->nextInFocusChain()) {
-        if (PageControl1->isAncestorOf(widget) && widget->focusPolicy() != Qt::NoFocus) {
+        if (PageControl1->isAncestorOf(widget) && widget->focusPolicy() != Qt::NoFocus && widget != Button4) {
             lastOnPages = widget;
         }
     }
     QWidget::setTabOrder(lastOnPages, Button4);
-    new PageKeys(PageControl1, this);
 }
 
 void TForm1::createConnections()

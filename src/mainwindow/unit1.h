@@ -67,6 +67,7 @@ private:
     void createAboutPage();
     void createBottomRow();
     void createTabOrder();
+    void placeBottomRowLast();
     void createConnections();
     void createLoginControls();
     void closeWallWindow();

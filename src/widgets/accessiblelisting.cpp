@@ -61,7 +61,9 @@ QAccessibleInterface *listingFactory(const QString &key, QObject *object)
         return nullptr;
     }
     // The program's own windows are plain widgets, which Qt would list as a client area.
-    if (widget->isWindow() && object->metaObject()->superClass() == &QWidget::staticMetaObject) {
+    const QMetaObject *meta = object->metaObject();
+    if (widget->isWindow() &&
+        (meta == &QWidget::staticMetaObject || meta->superClass() == &QWidget::staticMetaObject)) {
         return new ListingAccessible(widget, QAccessible::Window);
     }
     auto *box = qobject_cast<QGroupBox *>(widget);
