@@ -2,8 +2,11 @@
 #include "loopbackserver.h"
 #include "testsupport.h"
 
+#include "itemspage.h"
+
 #include <QDesktopServices>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 class UrlCatcher : public QObject
@@ -26,6 +29,7 @@ private slots:
     void cleanupTestCase();
     void opens_data();
     void opens();
+    void itemOpensInTheBrowser();
 
 private:
     UrlCatcher m_catcher;
@@ -82,6 +86,33 @@ void TestOutboundLinks::opens()
 
     QCOMPARE(m_catcher.urls.size(), 1);
     QCOMPARE(m_catcher.urls.constFirst().toString(), address);
+    QVERIFY(server.requests().isEmpty());
+}
+
+void TestOutboundLinks::itemOpensInTheBrowser()
+{
+    LoopbackServer server;
+    SearchWindow window(server.host());
+    QVERIFY(QTest::qWaitForWindowExposed(window.form));
+    Item item;
+    item.page = 1;
+    item.place = 1;
+    item.title = QStringLiteral("宁夏枸杞子 特级 500g");
+    item.address = QStringLiteral("https://item.taobao.com/item.htm?id=712345678901");
+    window.memo->appendLine(item.title);
+    auto *items = widgetNamed<ItemsPage>(window.form, "itemsPage");
+    items->setItems({item});
+    auto *view = widgetNamed<QTableView>(window.form, "itemsTableView");
+    KORVELA_WAIT(view->model()->rowCount() == 1);
+    widgetNamed<QTabWidget>(window.form, "PageControl1")->setCurrentWidget(items);
+    m_catcher.urls.clear();
+
+    // Enter on the row, as a double-click does: the item goes the way of the window's links.
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(m_catcher.urls.size(), 1);
+    QCOMPARE(m_catcher.urls.constFirst().toString(), item.address);
     QVERIFY(server.requests().isEmpty());
 }
 

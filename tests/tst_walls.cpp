@@ -501,11 +501,11 @@ void TestWalls::checkItemsOfThreePages()
     QCOMPARE(lines.at(1).split(u'\t').value(4), QStringLiteral("15000"));
     QVERIFY(data->html().contains(QStringLiteral("<meta charset=\"utf-8\">")));
     QVERIFY(data->html().contains(QStringLiteral("<td><a href=\"http://item.taobao.com/item.htm?id=600001\">")));
-    // Ctrl+C: the selected rows alone.
+    // Ctrl+C: the selected rows alone, under the header.
     view->setFocus();
     view->selectRow(0);
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(), lines.at(1) + u'\n');
+    QCOMPARE(QApplication::clipboard()->text(), lines.at(0) + u'\n' + lines.at(1) + u'\n');
 
     // The roots count the sales of the titles they stand in, each item once: 枸杞 is in every title.
     auto *roots = widgetNamed<RootsPage>(window().form, "rootsPage");

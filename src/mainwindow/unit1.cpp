@@ -325,6 +325,8 @@ void TForm1::createConnections()
         connect(box, &RememberLoginBox::toggledByUser, m_loginKeeper, &LoginKeeper::setKept);
     }
     connect(m_logOut, &QPushButton::clicked, m_loginKeeper, &LoginKeeper::logOutAndClear);
+    // An item goes the way of the window's other links.
+    connect(m_itemsPage, &ItemsPage::openRequested, this, &openInDefaultBrowser);
     connect(m_itemsPage, &ItemsPage::exportRequested, this, [this] { exportTables(ExportSheetNames::Items); });
     connect(m_rootsPage, &RootsPage::exportRequested, this, [this] { exportTables(ExportSheetNames::Roots); });
 }

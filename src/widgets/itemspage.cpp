@@ -1,5 +1,6 @@
 #include "itemspage.h"
 
+#include "itemrowactions.h"
 #include "itemtablemodel.h"
 #include "tablecopy.h"
 #include "titlememo.h"
@@ -65,6 +66,8 @@ void ItemsPage::createWidgets()
     header->resizeSection(ItemTableModel::RegionColumn, 70);
     header->resizeSection(ItemTableModel::ShopColumn, 100);
     m_copier = new TableCopier(m_view, ItemTableModel::AddressColumn);
+    auto *rowActions = new ItemRowActions(m_view, m_copier, ItemTableModel::AddressColumn);
+    connect(rowActions, &ItemRowActions::openRequested, this, &ItemsPage::openRequested);
     layout->addWidget(m_view, 1);
 
     auto *copyRow = new QHBoxLayout;

@@ -39,6 +39,8 @@ signals:
     void rowsShown();
     // The seller asked for the tables in a file.
     void exportRequested();
+    // The seller asked to see an item in the default browser (a web address).
+    void openRequested(const QString &address);
 
 private:
     void createWidgets();
