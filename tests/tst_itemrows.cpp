@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -25,6 +26,7 @@ private slots:
     void menu();
     void copies_data();
     void copies();
+    void firstClickOnANumberSortsDown();
 
 private:
     QTableView *view() const { return m_page->findChild<QTableView *>(QStringLiteral("itemsTableView")); }
@@ -195,6 +197,33 @@ void TestItemRows::copies()
         QVERIFY(data->html().contains(QStringLiteral("枸杞 3")));
         QVERIFY(!data->html().contains(QStringLiteral("枸杞 2")));
     }
+}
+
+void TestItemRows::firstClickOnANumberSortsDown()
+{
+    QHeaderView *header = view()->horizontalHeader();
+    const auto click = [header](int column) {
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+    };
+    const auto column = [this](int c) {
+        QStringList cells;
+        for (int r = 0; r < view()->model()->rowCount(); ++r) {
+            cells.append(view()->model()->index(r, c).data().toString());
+        }
+        return cells.join(u' ');
+    };
+    click(ItemTableModel::PriceColumn);
+    QCOMPARE(column(ItemTableModel::PriceColumn), QStringLiteral("12.50 11.50 10.50"));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    click(ItemTableModel::PriceColumn);
+    QCOMPARE(column(ItemTableModel::PriceColumn), QStringLiteral("10.50 11.50 12.50"));
+    // Words sort from the start of the alphabet, as ever.
+    click(ItemTableModel::TitleColumn);
+    QCOMPARE(column(ItemTableModel::TitleColumn), QStringLiteral("枸杞 1 枸杞 2 枸杞 3"));
+    click(ItemTableModel::PriceColumn);
+    QCOMPARE(column(ItemTableModel::PriceColumn), QStringLiteral("12.50 11.50 10.50"));
 }
 
 QTEST_MAIN(TestItemRows)

@@ -2,6 +2,7 @@
 
 #include "itemrowactions.h"
 #include "itemtablemodel.h"
+#include "largestfirst.h"
 #include "tablecopy.h"
 #include "titlememo.h"
 
@@ -48,6 +49,7 @@ void ItemsPage::createWidgets()
     // Unsorted until the seller clicks a header: the search's order, page by page.
     m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_view->setSortingEnabled(true);
+    sortLargestFirst(m_view, {ItemTableModel::PriceColumn, ItemTableModel::SalesColumn});
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Arrows move between cells; Tab leaves the table, as it leaves every other control.

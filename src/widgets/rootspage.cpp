@@ -1,5 +1,6 @@
 #include "rootspage.h"
 
+#include "largestfirst.h"
 #include "rootsworker.h"
 #include "roottablemodel.h"
 #include "tablecopy.h"
@@ -78,6 +79,7 @@ void RootsPage::createWidgets()
     m_view->setModel(m_sorted);
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(RootTableModel::TitlesColumn, Qt::DescendingOrder);
+    sortLargestFirst(m_view, {RootTableModel::TitlesColumn, RootTableModel::SalesColumn, RootTableModel::ShareColumn});
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Arrows move between cells; Tab leaves the table, as it leaves every other control.
