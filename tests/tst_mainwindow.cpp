@@ -403,6 +403,8 @@ void TestMainWindow::tabChainOfEachPage()
     QFETCH(QString, table);
     QFETCH(bool, returned);
     fillTables();
+    // As after an export, when the bottom row offers its folder.
+    widgetNamed<QPushButton>(m_form, "openFolderPushButton")->show();
     auto *pages = widgetNamed<QTabWidget>(m_form, "PageControl1");
     pages->setCurrentIndex(page);
     if (returned) {

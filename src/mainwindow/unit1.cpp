@@ -2,6 +2,7 @@
 
 #include "accessiblelisting.h"
 #include "exportdialog.h"
+#include "exportname.h"
 #include "failurereport.h"
 #include "itemspage.h"
 #include "itemtablemodel.h"
@@ -22,6 +23,8 @@
 #include "webbrowser.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -251,6 +254,10 @@ void TForm1::createBottomRow()
 
     Button2 = createButton(QStringLiteral("Button2"), QStringLiteral("软件更新"), this, QRect(414, 516, 75, 25));
     Button4 = createButton(QStringLiteral("Button4"), QStringLiteral("淘宝卖家QQ群"), this, QRect(280, 516, 121, 25));
+    m_openFolder = createButton(QStringLiteral("openFolderPushButton"), QStringLiteral("打开文件夹"), this,
+                                QRect(16, 516, 100, 25));
+    m_openFolder->setAccessibleName(QStringLiteral("打开导出文件所在的文件夹"));
+    m_openFolder->hide();
 }
 
 void TForm1::createTabOrder()
@@ -289,6 +296,7 @@ void TForm1::placeBottomRowLast()
         }
     }
     QWidget::setTabOrder(lastOnPages, Button4);
+    QWidget::setTabOrder(Button4, m_openFolder);
 }
 
 void TForm1::createConnections()
@@ -298,6 +306,7 @@ void TForm1::createConnections()
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(m_stop, &QPushButton::clicked, m_paging, &SearchPaging::stop);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(m_openFolder, &QPushButton::clicked, this, [this] { openFolder(m_exportFolder); });
     // Enter where the seller has just typed what to search for asks for it, as "查询" does.
     connect(Edit_Key, &QLineEdit::returnPressed, this, &TForm1::Button3Click);
     // The spin box reads what was typed into it first, then its field reports the Enter.
@@ -468,7 +477,17 @@ void TForm1::exportTables(const QString &pageSheet)
     const QString keyword = query.keyword.trimmed().isEmpty() ? SoftName : query.keyword;
     const QDateTime started = query.started.isValid() ? query.started : QDateTime::currentDateTime();
     auto *dialog = new ExportDialog(workbook, pageSheet, keyword, started, this);
+    dialog->openIn(m_exportFolder);
+    connect(dialog, &ExportDialog::saved, this, &TForm1::handleExported);
     dialog->open();
+}
+
+void TForm1::handleExported(const QString &path)
+{
+    m_exportFolder = QFileInfo(path).absolutePath();
+    StatusBar1->setPanelText(StatusPanels::ActivityPanel, exportedText(path));
+    m_openFolder->setToolTip(QDir::toNativeSeparators(m_exportFolder));
+    m_openFolder->show();
 }
 
 void TForm1::showLoginState()

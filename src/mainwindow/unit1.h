@@ -77,6 +77,7 @@ private:
     void showProcessing();
     // Offers the tables as a file, from the page showing pageSheet.
     void exportTables(const QString &pageSheet);
+    void handleExported(const QString &path);
 
     const QString m_searchHost;
 
@@ -105,6 +106,8 @@ private:
     QLineEdit *Edit_SoftVer = nullptr;
     QPushButton *Button2 = nullptr;
     QPushButton *Button4 = nullptr;
+    // Shows the folder of the file last exported; there once a file was.
+    QPushButton *m_openFolder = nullptr;
     // Shows the page while the search stands on a wall.
     WallWindow *m_wallWindow = nullptr;
     // The life of the searches; the clock outlives the search that uses it.
@@ -118,6 +121,8 @@ private:
 
     // The last search asked for, as a file of its tables names it (the version is added there).
     ExportQuery m_query;
+    // Where the last file went: the next "导出…" opens there, and "打开文件夹" shows it.
+    QString m_exportFolder;
 
     bool m_shownOnce = false;
 };
