@@ -131,8 +131,15 @@ void TestLogin::keptLoginOpensTheNextRun()
     QVERIFY(m_server->fullRequests().constFirst().header("Cookie").contains("unb=2200012345"));
 
     // Logged out and cleared: nothing on disk, and the next search meets the wall again.
+    // Asked once, and told what was done.
     widgetNamed<QPushButton>(run->form, "logOutButton")->click();
+    QPushButton *confirm = nullptr;
+    KORVELA_WAIT((confirm = run->form->findChild<QPushButton *>(QStringLiteral("logOutConfirmPushButton"))) &&
+                 confirm->isVisible());
+    QVERIFY(QFileInfo::exists(folder));
+    confirm->click();
     QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(run->activity(), QStringLiteral("已退出登录，并已删除本机保存的登录"));
     KORVELA_WAIT_COMPARE(loginState(*run), QStringLiteral("未登录"));
     QVERIFY(!widgetNamed<RememberLoginBox>(run->form, "rememberLoginBox")->isChecked());
     run->search(QStringLiteral("枸杞子"));

@@ -440,6 +440,7 @@ void TestMainWindow::tabChainOfEachPage()
         return seen;
     };
     const QList<QWidget *> forward = walk(Qt::Key_Tab, Qt::NoModifier, start);
+
     QVERIFY2(forward.constLast() == start, "Tab did not come back to where it started");
     const QList<QWidget *> backward = walk(Qt::Key_Backtab, Qt::ShiftModifier, start);
     QVERIFY2(backward.constLast() == start, "Shift+Tab did not come back to where it started");
@@ -460,7 +461,9 @@ void TestMainWindow::tabChainOfEachPage()
     for (QWidget *widget : all) {
         if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
             !widget->focusProxy()) {
-            QVERIFY2(forward.count(widget) == 1, qPrintable(widget->objectName()));
+            // A label's link is a stop of its own after the label's.
+            const int stops = qobject_cast<QLabel *>(widget) ? 2 : 1;
+            QVERIFY2(forward.count(widget) == stops, qPrintable(widget->objectName()));
         }
     }
     for (QWidget *widget : forward) {

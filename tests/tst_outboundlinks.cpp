@@ -5,6 +5,7 @@
 #include "itemspage.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -30,6 +31,7 @@ private slots:
     void opens_data();
     void opens();
     void itemOpensInTheBrowser();
+    void aboutShowsTheVersionAndLinksTheSite();
 
 private:
     UrlCatcher m_catcher;
@@ -114,6 +116,27 @@ void TestOutboundLinks::itemOpensInTheBrowser()
     QCOMPARE(m_catcher.urls.size(), 1);
     QCOMPARE(m_catcher.urls.constFirst().toString(), item.address);
     QVERIFY(server.requests().isEmpty());
+}
+
+void TestOutboundLinks::aboutShowsTheVersionAndLinksTheSite()
+{
+    LoopbackServer server;
+    SearchWindow window(server.host());
+    QVERIFY(QTest::qWaitForWindowActive(window.form));
+    auto *pages = widgetNamed<QTabWidget>(window.form, "PageControl1");
+    pages->setCurrentIndex(pages->count() - 1);
+    auto *label = widgetNamed<QLabel>(window.form, "versionLabel");
+    QVERIFY(label->isVisible());
+    QVERIFY(label->text().contains(QStringLiteral("版本 1.0.20140401")));
+    m_catcher.urls.clear();
+
+    // By the keyboard alone: Tab onto the label, Tab onto its link, Enter.
+    label->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(label, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), label);
+    QTest::keyClick(label, Qt::Key_Return);
+    QCOMPARE(m_catcher.urls.size(), 1);
+    QCOMPARE(m_catcher.urls.constFirst().toString(), QStringLiteral("http://www.korvela.example"));
 }
 
 KORVELA_TEST_MAIN(TestOutboundLinks)

@@ -28,6 +28,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
@@ -224,6 +225,17 @@ void TForm1::createAboutPage()
     Label1->setGeometry(144, 128, 296, 19);
     Label1->setFixedWidth(296);
     Label1->setAccessibleName(Label1->text());
+    // The version the window's title shows, and the maker's site to open from here.
+    const QString site = QStringLiteral("http://") + UpdateHost;
+    m_versionLabel = new QLabel(QStringLiteral("版本 %1　<a href=\"%2\">访问网站</a>")
+                                    .arg(QString::fromLatin1(KorvelaVersion), site.toHtmlEscaped()),
+                                TabSheet2);
+    m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    m_versionLabel->setTextFormat(Qt::RichText);
+    m_versionLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_versionLabel->setGeometry(144, 172, 296, 22);
+    m_versionLabel->setAccessibleName(
+        QStringLiteral("版本 %1，访问网站 %2").arg(QString::fromLatin1(KorvelaVersion), site));
     createLoginControls();
 }
 
@@ -333,7 +345,8 @@ void TForm1::createConnections()
     for (RememberLoginBox *box : {m_rememberLogin, m_wallWindow->rememberLoginBox()}) {
         connect(box, &RememberLoginBox::toggledByUser, m_loginKeeper, &LoginKeeper::setKept);
     }
-    connect(m_logOut, &QPushButton::clicked, m_loginKeeper, &LoginKeeper::logOutAndClear);
+    connect(m_logOut, &QPushButton::clicked, this, &TForm1::askToLogOut);
+    connect(m_versionLabel, &QLabel::linkActivated, this, &openInDefaultBrowser);
     // An item goes the way of the window's other links.
     connect(m_itemsPage, &ItemsPage::openRequested, this, &openInDefaultBrowser);
     connect(m_itemsPage, &ItemsPage::exportRequested, this, [this] { exportTables(ExportSheetNames::Items); });
@@ -504,6 +517,27 @@ void TForm1::showLoginState()
     if (!problem.isEmpty() && !m_paging->Busy()) {
         StatusBar1->setPanelText(StatusPanels::ActivityPanel, problem);
     }
+}
+
+void TForm1::askToLogOut()
+{
+    const bool wasKept = m_loginKeeper->isKept();
+    auto *box = new QMessageBox(QMessageBox::Question, SoftName, QStringLiteral("退出淘宝登录，并删除本机保存的登录？"),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("logOutMessageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *yes = box->addButton(QStringLiteral("退出登录并清除"), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("logOutConfirmPushButton"));
+    box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+    connect(yes, &QPushButton::clicked, this, [this, wasKept] {
+        m_loginKeeper->logOutAndClear();
+        if (m_loginKeeper->problem().isEmpty()) {
+            StatusBar1->setPanelText(StatusPanels::ActivityPanel,
+                                     wasKept ? QStringLiteral("已退出登录，并已删除本机保存的登录")
+                                             : QStringLiteral("已退出登录"));
+        }
+    });
+    box->open();
 }
 
 void TForm1::closeWallWindow()

@@ -73,6 +73,8 @@ private:
     void closeWallWindow();
     // Both places of the choice, the login's state and any problem say what the keeper holds.
     void showLoginState();
+    // "退出登录并清除" asks once, then says what it did.
+    void askToLogOut();
     // "正在处理数据..." for the page that runs.
     void showProcessing();
     // Offers the tables as a file, from the page showing pageSheet.
@@ -101,6 +103,8 @@ private:
     RememberLoginBox *m_rememberLogin = nullptr;
     QLabel *m_loginState = nullptr;
     QPushButton *m_logOut = nullptr;
+    // The version, and the maker's site as a link.
+    QLabel *m_versionLabel = nullptr;
     StatusBar *StatusBar1 = nullptr;
     QPushButton *Button1 = nullptr;
     QLineEdit *Edit_SoftVer = nullptr;
