@@ -58,6 +58,8 @@ private:
     void updateSales();
     void updateTitleCheck();
     void updateExportButton();
+    // Which of the list's titles hold the root the seller is on.
+    void showRootTitles();
 
     TitleMemo *m_titles;
     const QString m_dictionaryDir;
@@ -68,6 +70,7 @@ private:
     QPushButton *m_export = nullptr;
     QLineEdit *m_myTitle = nullptr;
     QLabel *m_check = nullptr;
+    QLabel *m_rootTitles = nullptr;
     RootTableModel *m_model = nullptr;
     RootSortModel *m_sorted = nullptr;
     QTimer *m_updateTimer = nullptr;
