@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -27,6 +30,8 @@ private slots:
     void copies_data();
     void copies();
     void firstClickOnANumberSortsDown();
+    void filterAndSummary_data();
+    void filterAndSummary();
 
 private:
     QTableView *view() const { return m_page->findChild<QTableView *>(QStringLiteral("itemsTableView")); }
@@ -57,6 +62,8 @@ void TestItemRows::init()
         item.title = QStringLiteral("枸杞 %1").arg(i + 1);
         item.price = 10.5 + i;
         item.address = addresses.at(i);
+        item.shop = i == 1 ? QStringLiteral("中宁枸杞旗舰店") : QStringLiteral("小店%1").arg(i + 1);
+        item.region = i == 2 ? QStringLiteral("宁夏 银川") : QStringLiteral("浙江 杭州");
         items.append(item);
         m_memo->appendLine(item.title);
     }
@@ -154,8 +161,10 @@ void TestItemRows::copies_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("html");
     const QString header = QStringLiteral("页\t位\t标题\t价格\t销量\t地区\t店铺\t链接\n");
-    const QString row1 = QStringLiteral("1\t1\t枸杞 1\t10.50\t\t\t\thttps://item.taobao.com/item.htm?id=11\n");
-    const QString row3 = QStringLiteral("1\t3\t枸杞 3\t12.50\t\t\t\thttp://detail.tmall.com/item.htm?id=33\n");
+    const QString row1 =
+        QStringLiteral("1\t1\t枸杞 1\t10.50\t\t浙江 杭州\t小店1\thttps://item.taobao.com/item.htm?id=11\n");
+    const QString row3 =
+        QStringLiteral("1\t3\t枸杞 3\t12.50\t\t宁夏 银川\t小店3\thttp://detail.tmall.com/item.htm?id=33\n");
     QTest::newRow("Ctrl+C on one cell: the cell") << "Ctrl+C cell" << QStringLiteral("12.50") << false;
     QTest::newRow("Ctrl+C on rows: under the header") << "Ctrl+C rows" << header + row1 + row3 << true;
     QTest::newRow("menu: the cell") << "menu cell" << QStringLiteral("12.50") << false;
@@ -224,6 +233,46 @@ void TestItemRows::firstClickOnANumberSortsDown()
     QCOMPARE(column(ItemTableModel::TitleColumn), QStringLiteral("枸杞 1 枸杞 2 枸杞 3"));
     click(ItemTableModel::PriceColumn);
     QCOMPARE(column(ItemTableModel::PriceColumn), QStringLiteral("12.50 11.50 10.50"));
+}
+
+void TestItemRows::filterAndSummary_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("titles");
+    QTest::newRow("none") << QString() << QStringLiteral("枸杞 1,枸杞 2,枸杞 3");
+    QTest::newRow("a title") << QStringLiteral("枸杞 3") << QStringLiteral("枸杞 3");
+    QTest::newRow("a shop") << QStringLiteral("旗舰店") << QStringLiteral("枸杞 2");
+    QTest::newRow("a region") << QStringLiteral("宁夏") << QStringLiteral("枸杞 3");
+    QTest::newRow("letter case ignored, blanks around left out")
+        << QStringLiteral("  枸杞 1 ") << QStringLiteral("枸杞 1");
+    // The link is not searched: a seller filters by what he reads.
+    QTest::newRow("not the link") << QStringLiteral("tmall") << QString();
+}
+
+void TestItemRows::filterAndSummary()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, titles);
+    auto *field = m_page->findChild<QLineEdit *>(QStringLiteral("itemsFilterLineEdit"));
+    QVERIFY(field);
+    field->setFocus();
+    // Typed as a Chinese input method gives it: the whole text committed at once.
+    QInputMethodEvent typed;
+    typed.setCommitString(filter);
+    QApplication::sendEvent(field, &typed);
+    QStringList shown;
+    for (int r = 0; r < view()->model()->rowCount(); ++r) {
+        shown.append(view()->model()->index(r, ItemTableModel::TitleColumn).data().toString());
+    }
+    QCOMPARE(shown.join(u','), titles);
+    // The summary speaks of the rows shown, prices included.
+    const QString summary = m_page->findChild<QLabel *>(QStringLiteral("itemsSummaryLabel"))->text();
+    QVERIFY2(summary.startsWith(QStringLiteral("共%1件宝贝").arg(shown.size())), qPrintable(summary));
+    if (titles == u"枸杞 3") {
+        QVERIFY2(summary.endsWith(QStringLiteral("\n价格：最低12.50，中位12.50，平均12.50，最高12.50")),
+                 qPrintable(summary));
+    }
+    QCOMPARE(m_page->exportRows().size(), shown.size());
 }
 
 QTEST_MAIN(TestItemRows)

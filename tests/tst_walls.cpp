@@ -483,8 +483,11 @@ void TestWalls::checkItemsOfThreePages()
              QStringLiteral("2|1|宁夏中宁枸杞子 第000号 特级 头茬 500g|39.90|3000|宁夏 中卫|枸杞店0"));
     QCOMPARE(shown->index(0, ItemTableModel::SalesColumn).data(Qt::ToolTipRole).toString(),
              QStringLiteral("1万+人付款"));
-    QCOMPARE(widgetNamed<QLabel>(items, "itemsSummaryLabel")->text(),
-             QStringLiteral("共10件宝贝，9件有销量，销量合计43800"));
+    // "1万+" is at least 10000, so the sum is a lower bound too; one title is sold by two shops.
+    const QStringList summary = widgetNamed<QLabel>(items, "itemsSummaryLabel")->text().split(u'\n');
+    QCOMPARE(summary.value(0),
+             QStringLiteral("共10件宝贝，9件有销量，销量合计43800+（9条标题：同一标题有几家店铺在卖）"));
+    QVERIFY2(summary.value(1).startsWith(QStringLiteral("价格：最低")), qPrintable(summary.value(1)));
 
     // Sorted by 销量 as numbers, not as texts ("800" above "15000").
     view->sortByColumn(ItemTableModel::SalesColumn, Qt::DescendingOrder);
