@@ -10,14 +10,8 @@ void ItemFilterModel::setText(const QString &text)
     if (trimmed == m_text) {
         return;
     }
-#if QT_VERSION >= QT_VERSION_CHECK(6, 9, 0)
-    beginFilterChange();
-    m_text = trimmed;
-    endFilterChange(QSortFilterProxyModel::Direction::Rows);
-#else
     m_text = trimmed;
     invalidateFilter();
-#endif
 }
 
 bool ItemFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
