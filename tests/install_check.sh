@@ -26,7 +26,8 @@ for path in usr/bin/korvela usr/share/applications/example.korvela.Korvela.deskt
     grep -q "\./$path\$" <<<"$contents" || { echo "package lacks $path" >&2; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6webenginewidgets6 libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 qt6-qpa-plugins python3-jieba; do
+for package in libqt6webenginewidgets6 libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 qt6-qpa-plugins python3-jieba \
+    qt6-translations-l10n; do
     grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || { echo "Depends lacks $package: $depends" >&2; exit 1; }
 done
 # The workbook library's package carries its soname, which differs between Debian releases.

@@ -1,4 +1,5 @@
-// The two addresses the program builds: the search and the update request.
+// The two addresses the program builds, the search and the update request, and which item
+// addresses may go to the default browser.
 #include "outboundaddress.h"
 #include "searchaddress.h"
 
@@ -13,6 +14,8 @@ private slots:
     void searchAddress();
     void updateAddress_data();
     void updateAddress();
+    void webAddress_data();
+    void webAddress();
 };
 
 void TestAddresses::searchAddress_data()
@@ -56,6 +59,28 @@ void TestAddresses::updateAddress()
     QFETCH(QString, version);
     QFETCH(QString, address);
     QCOMPARE(buildUpdateAddress(UpdateHost, QStringLiteral("MOVRAKSEL"), version), address);
+}
+
+void TestAddresses::webAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("web");
+    QTest::newRow("item page") << QStringLiteral("https://item.taobao.com/item.htm?id=712345678901") << true;
+    QTest::newRow("plain http") << QStringLiteral("http://detail.tmall.com/item.htm?id=1") << true;
+    QTest::newRow("upper-case scheme") << QStringLiteral("HTTPS://item.taobao.com/item.htm?id=1") << true;
+    QTest::newRow("script") << QStringLiteral("javascript:alert(1)") << false;
+    QTest::newRow("local file") << QStringLiteral("file:///etc/passwd") << false;
+    QTest::newRow("a desktop's own scheme") << QStringLiteral("smb://host/share") << false;
+    QTest::newRow("no host") << QStringLiteral("http:///item.htm") << false;
+    QTest::newRow("relative") << QStringLiteral("//item.taobao.com/item.htm?id=1") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestAddresses::webAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, web);
+    QCOMPARE(isWebAddress(address), web);
 }
 
 QTEST_GUILESS_MAIN(TestAddresses)

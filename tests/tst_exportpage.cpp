@@ -14,6 +14,7 @@
 #include "xlsxreadback.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -69,6 +70,17 @@ QString offeredName(const QFileDialog *dialog)
 }
 } // namespace
 
+class FolderCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
 class TestExportPage : public SearchTestCase
 {
     Q_OBJECT
@@ -83,6 +95,7 @@ private slots:
     void adsInBothTypes();
     void copyTakenAtTheClick();
     void failureNamesThePath();
+    void savedFileIsShownAndItsFolderKept();
 
 private:
     RootsPage *rootsPage() { return widgetNamed<RootsPage>(window().form, "rootsPage"); }
@@ -398,6 +411,38 @@ void TestExportPage::failureNamesThePath()
     QVERIFY2(box->text().contains(QDir::toNativeSeparators(target)), qPrintable(box->text()));
     QCOMPARE(fileBytes(plain), QByteArray("kept"));
     box->accept();
+}
+
+void TestExportPage::savedFileIsShownAndItsFolderKept()
+{
+    window().memo->appendLine(QStringLiteral("宁夏中宁枸杞子 特级 头茬 500g"));
+    KORVELA_WAIT(exportButton()->isEnabled());
+    auto *openFolder = widgetNamed<QPushButton>(window().form, "openFolderPushButton");
+    QVERIFY(!openFolder->isVisible());
+    ExportDialog *dialog = clickExport();
+    QVERIFY(dialog);
+    QTemporaryDir dir;
+    typeName(dialog, dir.filePath(QStringLiteral("词根.xlsx")));
+    save(dialog);
+
+    // The seller is told where the file went, and may open its folder.
+    const QString path = dir.filePath(QStringLiteral("词根.xlsx"));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(window().activity(), QStringLiteral("已导出：") + path);
+    QVERIFY(openFolder->isVisible());
+    FolderCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QTest::mouseClick(openFolder, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QDir(dir.path()).absolutePath())});
+
+    // The next dialog opens where this file went, with a fresh name offered.
+    QTRY_VERIFY(!window().form->findChild<ExportDialog *>());
+    dialog = clickExport();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
+    QVERIFY2(offeredName(dialog).startsWith(QStringLiteral("Korvela-")), qPrintable(offeredName(dialog)));
+    dialog->reject();
 }
 
 KORVELA_TEST_MAIN(TestExportPage)

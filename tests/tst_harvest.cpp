@@ -27,6 +27,8 @@ private slots:
     void queryClearsAndOpens();
     void finishTexts_data();
     void finishTexts();
+    void pagedFinishTexts_data();
+    void pagedFinishTexts();
 };
 
 void TestHarvest::rules_data()
@@ -133,9 +135,54 @@ void TestHarvest::finishTexts()
     QFETCH(QUrl, redirectedTo);
     QFETCH(QString, text);
     QCOMPARE(finishText(how, redirectedTo), text);
-    // A search of several pages says how many it read when it settled, and only then.
-    const QString paged = finishText(how, 2, 3, redirectedTo);
-    QCOMPARE(paged, how == SearchSession::Finish::Done ? text + QStringLiteral("（共2页）") : text);
+    // A search of several pages says how many it read when it settled, and only then; one that
+    // failed on its first page says why as a search of one page does, the redirection's host included.
+    const bool done = how == SearchSession::Finish::Done;
+    const QString paged = finishText(how, done ? SearchPaging::Ending::AllPages : SearchPaging::Ending::Failed,
+                                     done ? 2 : 1, 3, redirectedTo);
+    QCOMPARE(paged, done ? text + QStringLiteral("（共2页）") : text);
+}
+
+void TestHarvest::pagedFinishTexts_data()
+{
+    QTest::addColumn<SearchSession::Finish>("how");
+    QTest::addColumn<SearchPaging::Ending>("ending");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("text");
+    using Finish = SearchSession::Finish;
+    using Ending = SearchPaging::Ending;
+    QTest::newRow("one page, settled") << Finish::Done << Ending::AllPages << 1 << 1 << QStringLiteral("查询完毕...");
+    QTest::newRow("one page without titles")
+        << Finish::Done << Ending::NoMorePages << 1 << 1 << QStringLiteral("查询完毕...");
+    QTest::newRow("all three pages read")
+        << Finish::Done << Ending::AllPages << 3 << 3 << QStringLiteral("查询完毕...（共3页）");
+    QTest::newRow("page 4 added nothing")
+        << Finish::Done << Ending::NoMorePages << 4 << 5 << QStringLiteral("查询完毕...（共3页，第4页没有新宝贝）");
+    QTest::newRow("page 1 of several had nothing")
+        << Finish::Done << Ending::NoMorePages << 1 << 5 << QStringLiteral("查询完毕...");
+    QTest::newRow("the user's edit on page 2")
+        << Finish::Done << Ending::TakenOver << 2 << 3 << QStringLiteral("查询完毕...（共2页）");
+    QTest::newRow("stopped on page 2") << Finish::Done << Ending::Stopped << 2 << 3
+                                       << QStringLiteral("查询完毕...（在第2页停止）");
+    QTest::newRow("stopped, one page") << Finish::Done << Ending::Stopped << 1 << 1
+                                       << QStringLiteral("查询完毕...（在第1页停止）");
+    QTest::newRow("page 2's wall window closed")
+        << Finish::Abandoned << Ending::Failed << 2 << 3 << QStringLiteral("查询完毕...（第2页的验证窗口已关闭）");
+    QTest::newRow("page 1's wall window closed: nothing listed")
+        << Finish::Abandoned << Ending::Failed << 1 << 3 << QStringLiteral("查询未完成：需要登录或验证");
+    QTest::newRow("page 2 not opened") << Finish::Unreachable << Ending::Failed << 2 << 3
+                                       << QStringLiteral("查询未完成：无法打开搜索页");
+}
+
+void TestHarvest::pagedFinishTexts()
+{
+    QFETCH(SearchSession::Finish, how);
+    QFETCH(SearchPaging::Ending, ending);
+    QFETCH(int, page);
+    QFETCH(int, pages);
+    QFETCH(QString, text);
+    QCOMPARE(finishText(how, ending, page, pages), text);
 }
 
 QTEST_GUILESS_MAIN(TestHarvest)

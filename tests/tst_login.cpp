@@ -83,6 +83,17 @@ private:
     QObject m_context;
     QMap<QString, QNetworkCookie> m_held;
 };
+
+// Presses "退出登录并清除" on form and answers its one question yes.
+void logOutAndClear(QWidget *form)
+{
+    widgetNamed<QPushButton>(form, "logOutButton")->click();
+    QPushButton *confirm = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((confirm = form->findChild<QPushButton *>(QStringLiteral("logOutConfirmPushButton"))) &&
+                                 confirm->isVisible(),
+                             LoadTimeoutMs);
+    confirm->click();
+}
 } // namespace
 
 class TestLogin : public QObject
@@ -219,8 +230,15 @@ void TestLogin::keptLoginOpensTheNextRun()
     QVERIFY(m_server->fullRequests().constFirst().header("Cookie").contains("unb=2200012345"));
 
     // Logged out and cleared: nothing on disk, and the next search meets the wall again.
+    // Asked once, and told what was done.
     widgetNamed<QPushButton>(run->form, "logOutButton")->click();
+    QPushButton *confirm = nullptr;
+    KORVELA_WAIT((confirm = run->form->findChild<QPushButton *>(QStringLiteral("logOutConfirmPushButton"))) &&
+                 confirm->isVisible());
+    QVERIFY(QFileInfo::exists(folder));
+    confirm->click();
     QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(run->activity(), QStringLiteral("已退出登录，并已删除本机保存的登录"));
     KORVELA_WAIT_COMPARE(loginState(*run), QStringLiteral("未登录"));
     QVERIFY(!widgetNamed<RememberLoginBox>(run->form, "rememberLoginBox")->isChecked());
     run->search(QStringLiteral("枸杞子"));
@@ -243,7 +261,7 @@ void TestLogin::secondProgramRunsOffTheRecord()
     QVERIFY2(problem.startsWith(QStringLiteral("另一个Korvela")), qPrintable(problem));
     QCOMPARE(second->activity(), problem);
     // Its button logs the second one out: the first one's login and the second one's notice stay.
-    widgetNamed<QPushButton>(second->form, "logOutButton")->click();
+    logOutAndClear(second->form);
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/cookies")));
     QCOMPARE(box->findChild<QLabel *>(QStringLiteral("loginProblemLabel"))->text(), problem);
     second.reset();
@@ -305,7 +323,7 @@ void TestLogin::switchDuringASearchHoldsAtClose()
     auto run = startRun();
     KORVELA_WAIT_COMPARE(loginState(*run), keptBefore ? QStringLiteral("未登录") : QStringLiteral("已登录"));
     QCOMPARE(widgetNamed<RememberLoginBox>(run->form, "rememberLoginBox")->isChecked(), !keptBefore);
-    widgetNamed<QPushButton>(run->form, "logOutButton")->click();
+    logOutAndClear(run->form);
     QVERIFY(!QFileInfo::exists(folder));
 }
 

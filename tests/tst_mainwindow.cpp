@@ -1,5 +1,6 @@
 // The main window as the user meets it, with its style applied: title, layout, fonts, texts,
 // accessible names, focus, keys, closing.
+#include "itemspage.h"
 #include "outboundaddress.h"
 #include "styleloader.h"
 #include "testsupport.h"
@@ -12,7 +13,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 class TestMainWindow : public QObject
@@ -32,15 +35,28 @@ private slots:
     void fonts();
     void accessibleNames_data();
     void accessibleNames();
+    void accessibleTree();
+    void statusPanelsSpeak_data();
+    void statusPanelsSpeak();
     void browserLiesUnderTheList();
     void focusStartsOnExit();
     void keyOnExitCloses_data();
     void keyOnExitCloses();
     void tabOrder();
-    void enterInKeywordStartsNoQuery();
+    void tabChainOfEachPage_data();
+    void tabChainOfEachPage();
+    void tableInItsOwnWindow_data();
+    void tableInItsOwnWindow();
+    void pageKeysFromAnywhere_data();
+    void pageKeysFromAnywhere();
+    void enterStartsQuery_data();
+    void enterStartsQuery();
     void closeBoxCloses();
 
 private:
+    // Items and titles in both tables, so the keys meet tables with cells in them.
+    void fillTables();
+
     LoopbackServer *m_server = nullptr;
     TForm1 *m_form = nullptr;
 };
@@ -220,6 +236,86 @@ void TestMainWindow::accessibleNames()
     QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
 }
 
+namespace {
+// The objects a screen reader reaches from the interface, depth first.
+void collectAccessible(QAccessibleInterface *accessible, QList<QObject *> &objects, int depth = 0)
+{
+    if (!accessible || depth > 30) {
+        return;
+    }
+    objects.append(accessible->object());
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        collectAccessible(accessible->child(i), objects, depth + 1);
+    }
+}
+
+} // namespace
+
+void TestMainWindow::accessibleTree()
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_form);
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Korvela1.0.20140401"));
+    QList<QObject *> reached;
+    collectAccessible(window, reached);
+    // The list, its box and the bottom row are there; the page the search reads under the list
+    // and the version field, which nobody sees, are not.
+    for (const char *name : {"Memo1", "GroupBox2", "Button1", "StatusBar1", "activityPanelLabel"}) {
+        QVERIFY2(reached.contains(m_form->findChild<QWidget *>(QLatin1String(name))), name);
+    }
+    auto *browser = widgetNamed<WebBrowser>(m_form, "WebBrowser1");
+    QVERIFY(!reached.contains(browser));
+    QVERIFY(!reached.contains(widgetNamed<QLineEdit>(m_form, "Edit_SoftVer")));
+    const QList<QWidget *> inBrowser = browser->findChildren<QWidget *>();
+    for (QWidget *widget : inBrowser) {
+        QVERIFY2(!reached.contains(widget), widget->metaObject()->className());
+    }
+    // Each child knows its place under its parent, as a screen reader's walk back up needs.
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(widgetNamed<QGroupBox>(m_form, "GroupBox2"));
+    QCOMPARE(box->role(), QAccessible::Grouping);
+    QAccessibleInterface *memo = QAccessible::queryAccessibleInterface(widgetNamed<TitleMemo>(m_form, "Memo1"));
+    QVERIFY(box->indexOfChild(memo) >= 0);
+    QCOMPARE(box->child(box->indexOfChild(memo))->object(), memo->object());
+}
+
+void TestMainWindow::statusPanelsSpeak_data()
+{
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("finished") << int(StatusPanels::ActivityPanel) << "activityPanelLabel"
+                              << QStringLiteral("查询完毕...") << QStringLiteral("查询状态：查询完毕...");
+    QTest::newRow("wall") << int(StatusPanels::ActivityPanel) << "activityPanelLabel" << QStringLiteral("需要登录淘宝…")
+                          << QStringLiteral("查询状态：需要登录淘宝…");
+    QTest::newRow("total") << int(StatusPanels::TotalPanel) << "totalPanelLabel" << QStringLiteral("共[12条]")
+                           << QStringLiteral("宝贝总数：共[12条]");
+}
+
+void TestMainWindow::statusPanelsSpeak()
+{
+    QFETCH(int, panel);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QFETCH(QString, spoken);
+    auto *bar = widgetNamed<StatusBar>(m_form, "StatusBar1");
+    auto *panelLabel = widgetNamed<QLabel>(bar, qPrintable(label));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(panelLabel);
+    QVERIFY(accessible);
+    const QString name = accessible->text(QAccessible::Name);
+
+    // Read with its text while it shows it, by its own name alone when it is empty. (Its change
+    // events reach a screen reader only while one is attached, which no headless test has.)
+    bar->setPanelText(StatusPanels::Panel(panel), text);
+    QCOMPARE(accessible->text(QAccessible::Name), spoken);
+    QCOMPARE(accessible->role(), QAccessible::StaticText);
+    bar->setPanelText(StatusPanels::Panel(panel), QString());
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    // The bar itself is what a screen reader's "read the status bar" looks for.
+    QCOMPARE(QAccessible::queryAccessibleInterface(bar)->role(), QAccessible::StatusBar);
+}
+
 void TestMainWindow::browserLiesUnderTheList()
 {
     auto *box = widgetNamed<QGroupBox>(m_form, "GroupBox2");
@@ -266,16 +362,247 @@ void TestMainWindow::tabOrder()
     QCOMPARE(seen, expected);
 }
 
-void TestMainWindow::enterInKeywordStartsNoQuery()
+void TestMainWindow::fillTables()
 {
-    auto *keyword = widgetNamed<QLineEdit>(m_form, "Edit_Key");
-    keyword->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), keyword);
-    QTest::keyClick(keyword, Qt::Key_Return);
-    QTest::keyClick(keyword, Qt::Key_Enter);
-    // Nothing should happen; give a wrongly started query the time to reach the server.
-    QTest::qWait(500);
-    QVERIFY(m_server->requests().isEmpty());
+    Items items;
+    auto *memo = widgetNamed<TitleMemo>(m_form, "Memo1");
+    const QStringList titles{QStringLiteral("宁夏枸杞子 特级 500g"), QStringLiteral("中宁枸杞 头茬 免洗 250g"),
+                             QStringLiteral("黑枸杞 青海 野生 100g")};
+    for (int i = 0; i < titles.size(); ++i) {
+        Item item;
+        item.page = 1;
+        item.place = i + 1;
+        item.title = titles.at(i);
+        item.price = 19.9 + i;
+        item.address = QStringLiteral("https://item.taobao.com/item.htm?id=%1").arg(100 + i);
+        items.append(item);
+        memo->appendLine(titles.at(i));
+    }
+    widgetNamed<ItemsPage>(m_form, "itemsPage")->setItems(items);
+    KORVELA_WAIT(widgetNamed<QTableView>(m_form, "itemsTableView")->model()->rowCount() == 3);
+    KORVELA_WAIT(widgetNamed<QTableView>(m_form, "rootsTableView")->model()->rowCount() > 0);
+}
+
+void TestMainWindow::tabChainOfEachPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("table");
+    // The table went into its own window and came back first.
+    QTest::addColumn<bool>("returned");
+    QTest::newRow("search") << 0 << QString() << false;
+    QTest::newRow("items") << 1 << QStringLiteral("itemsTableView") << false;
+    QTest::newRow("roots") << 2 << QStringLiteral("rootsTableView") << false;
+    QTest::newRow("about") << 3 << QString() << false;
+    QTest::newRow("items back from its window") << 1 << QStringLiteral("itemsTableView") << true;
+    QTest::newRow("roots back from its window") << 2 << QStringLiteral("rootsTableView") << true;
+}
+
+void TestMainWindow::tabChainOfEachPage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, table);
+    QFETCH(bool, returned);
+    fillTables();
+    // As after an export, when the bottom row offers its folder.
+    widgetNamed<QPushButton>(m_form, "openFolderPushButton")->show();
+    auto *pages = widgetNamed<QTabWidget>(m_form, "PageControl1");
+    pages->setCurrentIndex(page);
+    if (returned) {
+        QTest::keyClick(m_form, Qt::Key_N, Qt::ControlModifier);
+        QWidget *own = widgetNamed<QTableView>(m_form, qPrintable(table))->window();
+        QVERIFY(own != m_form);
+        QTRY_COMPARE(QApplication::activeWindow(), own);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(widgetNamed<QTableView>(m_form, qPrintable(table))->window(), m_form);
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+    }
+    auto *exit = widgetNamed<QPushButton>(m_form, "Button1");
+    exit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), exit);
+    if (!table.isEmpty()) {
+        // Into the table and onto a cell: the keys must leave from there.
+        auto *view = widgetNamed<QTableView>(m_form, qPrintable(table));
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 1));
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+    }
+    QWidget *start = QApplication::focusWidget();
+
+    const auto walk = [](Qt::Key key, Qt::KeyboardModifiers modifiers, QWidget *from) {
+        QList<QWidget *> seen;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            seen.append(QApplication::focusWidget());
+            if (seen.constLast() == from) {
+                break;
+            }
+        }
+        return seen;
+    };
+    const QList<QWidget *> forward = walk(Qt::Key_Tab, Qt::NoModifier, start);
+
+    QVERIFY2(forward.constLast() == start, "Tab did not come back to where it started");
+    const QList<QWidget *> backward = walk(Qt::Key_Backtab, Qt::ShiftModifier, start);
+    QVERIFY2(backward.constLast() == start, "Shift+Tab did not come back to where it started");
+    // The same ring, walked the other way.
+    QList<QWidget *> reversed(backward.crbegin() + 1, backward.crend());
+    reversed.append(start);
+    const auto names = [](const QList<QWidget *> &widgets) {
+        QStringList list;
+        for (const QWidget *widget : widgets) {
+            list.append(widget->objectName());
+        }
+        return list;
+    };
+    QCOMPARE(names(reversed), names(forward));
+
+    // Every control the seller sees that takes the focus by Tab is in the ring, once.
+    const QList<QWidget *> all = m_form->findChildren<QWidget *>();
+    for (QWidget *widget : all) {
+        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+            !widget->focusProxy()) {
+            // A label's link is a stop of its own after the label's.
+            const int stops = qobject_cast<QLabel *>(widget) ? 2 : 1;
+            QVERIFY2(forward.count(widget) == stops, qPrintable(widget->objectName()));
+        }
+    }
+    for (QWidget *widget : forward) {
+        QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+        // A screen reader says what has the focus: nothing there is unnamed.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(), qPrintable(widget->objectName()));
+    }
+}
+
+void TestMainWindow::tableInItsOwnWindow_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("way");
+    for (const auto &[page, content] : {std::pair{1, "itemsPage"}, std::pair{2, "rootsPage"}}) {
+        for (const char *way : {"button", "double-click on the tab", "Ctrl+N"}) {
+            QTest::addRow("%s, %s", content, way) << page << QString::fromLatin1(content) << QString::fromLatin1(way);
+        }
+    }
+}
+
+void TestMainWindow::tableInItsOwnWindow()
+{
+    QFETCH(int, page);
+    QFETCH(QString, content);
+    QFETCH(QString, way);
+    fillTables();
+    auto *pages = widgetNamed<QTabWidget>(m_form, "PageControl1");
+    pages->setCurrentIndex(page);
+    auto *button = widgetNamed<QPushButton>(m_form, "newWindowPushButton");
+    QVERIFY(button->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("在新窗口中查看"));
+    if (way == u"button") {
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (way == u"Ctrl+N") {
+        QTest::keyClick(m_form, Qt::Key_N, Qt::ControlModifier);
+    } else {
+        QTabBar *tabs = pages->tabBar();
+        QTest::mouseDClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
+    }
+    QWidget *shown = m_form->findChild<QWidget *>(content);
+    QVERIFY(shown);
+    QWidget *own = shown->window();
+    QVERIFY(own != m_form);
+    QVERIFY(QTest::qWaitForWindowActive(own));
+    QCOMPARE(own->windowTitle(), pages->tabText(page) + QStringLiteral(" - Korvela"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(own)->role(), QAccessible::Window);
+    // Room: larger than the page, and the seller may size and maximize it.
+    QVERIFY(own->width() > 595 && own->height() > 566);
+    QVERIFY(own->minimumSize() != own->maximumSize());
+    QVERIFY(!(own->windowFlags() & Qt::CustomizeWindowHint));
+    // The page says where its table went, and the corner button is for pages that still hold one.
+    auto *back = widgetNamed<QPushButton>(pages->widget(page), "bringBackPushButton");
+    QVERIFY(back->isVisible());
+    QVERIFY(!button->isVisible());
+    // The same view, following the same search.
+    auto *view = shown->findChild<QTableView *>();
+    const int rows = view->model()->rowCount();
+    auto *memo = widgetNamed<TitleMemo>(m_form, "Memo1");
+    memo->appendLine(QStringLiteral("宁夏枸杞子 特级 500g"));
+    memo->clear();
+    KORVELA_WAIT(view->model()->rowCount() == 0);
+    QVERIFY(rows > 0);
+
+    // Closing it puts the table back on its page.
+    QVERIFY(own->close());
+    QCOMPARE(shown->window(), m_form);
+    QVERIFY(shown->isVisible());
+    QVERIFY(!back->isVisible());
+    QVERIFY(button->isVisible());
+    QTRY_VERIFY(m_form->findChildren<QWidget *>(QStringLiteral("pageWindow")).isEmpty());
+}
+
+void TestMainWindow::pageKeysFromAnywhere_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("expected");
+
+    const int ctrl = int(Qt::ControlModifier);
+    const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Tab in the item table") << "itemsTableView" << 1 << int(Qt::Key_Tab) << ctrl << 2;
+    QTest::newRow("Ctrl+Shift+Tab in the item table")
+        << "itemsTableView" << 1 << int(Qt::Key_Backtab) << ctrlShift << 0;
+    QTest::newRow("Ctrl+PgDn in the root table") << "rootsTableView" << 2 << int(Qt::Key_PageDown) << ctrl << 3;
+    QTest::newRow("Ctrl+PgUp in the root table") << "rootsTableView" << 2 << int(Qt::Key_PageUp) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab in the list") << "titlesPlainTextEdit" << 0 << int(Qt::Key_Tab) << ctrl << 1;
+    QTest::newRow("Ctrl+PgUp in the list, round") << "titlesPlainTextEdit" << 0 << int(Qt::Key_PageUp) << ctrl << 3;
+    QTest::newRow("Ctrl+PgDn in 页数") << "pagesSpinBox" << 0 << int(Qt::Key_PageDown) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab in the keyword") << "Edit_Key" << 0 << int(Qt::Key_Tab) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab on the last page, round") << "Button1" << 3 << int(Qt::Key_Tab) << ctrl << 0;
+    QTest::newRow("Ctrl+Tab in my title") << "myTitleLineEdit" << 2 << int(Qt::Key_Tab) << ctrl << 3;
+}
+
+void TestMainWindow::pageKeysFromAnywhere()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, page);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, expected);
+    fillTables();
+    auto *pages = widgetNamed<QTabWidget>(m_form, "PageControl1");
+    pages->setCurrentIndex(page);
+    QWidget *widget = m_form->findChild<QWidget *>(focus);
+    QVERIFY(widget);
+    widget->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == widget || QApplication::focusWidget() == widget->focusProxy());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(pages->currentIndex(), expected);
+    // The keys change the page, not the control's own content.
+    QCOMPARE(widgetNamed<QLineEdit>(m_form, "Edit_Key")->text(), QStringLiteral("枸杞子"));
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isVisible());
+}
+
+void TestMainWindow::enterStartsQuery_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in the keyword") << QStringLiteral("Edit_Key") << int(Qt::Key_Return);
+    QTest::newRow("Enter in the keyword") << QStringLiteral("Edit_Key") << int(Qt::Key_Enter);
+    QTest::newRow("Return in 页数") << QStringLiteral("pagesSpinBox") << int(Qt::Key_Return);
+    QTest::newRow("Enter in 页数") << QStringLiteral("pagesSpinBox") << int(Qt::Key_Enter);
+}
+
+void TestMainWindow::enterStartsQuery()
+{
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    auto *widget = m_form->findChild<QWidget *>(field);
+    QVERIFY(widget);
+    widget->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == widget || QApplication::focusWidget() == widget->focusProxy());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    // As "查询": the search page is asked for, and the window stays.
+    KORVELA_WAIT(!m_server->requests().isEmpty());
     QVERIFY(m_form->isVisible());
 }
 

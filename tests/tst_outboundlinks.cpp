@@ -2,8 +2,12 @@
 #include "loopbackserver.h"
 #include "testsupport.h"
 
+#include "itemspage.h"
+
 #include <QDesktopServices>
+#include <QLabel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 class UrlCatcher : public QObject
@@ -26,6 +30,8 @@ private slots:
     void cleanupTestCase();
     void opens_data();
     void opens();
+    void itemOpensInTheBrowser();
+    void aboutShowsTheVersionAndLinksTheSite();
 
 private:
     UrlCatcher m_catcher;
@@ -83,6 +89,54 @@ void TestOutboundLinks::opens()
     QCOMPARE(m_catcher.urls.size(), 1);
     QCOMPARE(m_catcher.urls.constFirst().toString(), address);
     QVERIFY(server.requests().isEmpty());
+}
+
+void TestOutboundLinks::itemOpensInTheBrowser()
+{
+    LoopbackServer server;
+    SearchWindow window(server.host());
+    QVERIFY(QTest::qWaitForWindowExposed(window.form));
+    Item item;
+    item.page = 1;
+    item.place = 1;
+    item.title = QStringLiteral("宁夏枸杞子 特级 500g");
+    item.address = QStringLiteral("https://item.taobao.com/item.htm?id=712345678901");
+    window.memo->appendLine(item.title);
+    auto *items = widgetNamed<ItemsPage>(window.form, "itemsPage");
+    items->setItems({item});
+    auto *view = widgetNamed<QTableView>(window.form, "itemsTableView");
+    KORVELA_WAIT(view->model()->rowCount() == 1);
+    widgetNamed<QTabWidget>(window.form, "PageControl1")->setCurrentWidget(items);
+    m_catcher.urls.clear();
+
+    // Enter on the row, as a double-click does: the item goes the way of the window's links.
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(m_catcher.urls.size(), 1);
+    QCOMPARE(m_catcher.urls.constFirst().toString(), item.address);
+    QVERIFY(server.requests().isEmpty());
+}
+
+void TestOutboundLinks::aboutShowsTheVersionAndLinksTheSite()
+{
+    LoopbackServer server;
+    SearchWindow window(server.host());
+    QVERIFY(QTest::qWaitForWindowActive(window.form));
+    auto *pages = widgetNamed<QTabWidget>(window.form, "PageControl1");
+    pages->setCurrentIndex(pages->count() - 1);
+    auto *label = widgetNamed<QLabel>(window.form, "versionLabel");
+    QVERIFY(label->isVisible());
+    QVERIFY(label->text().contains(QStringLiteral("版本 1.0.20140401")));
+    m_catcher.urls.clear();
+
+    // By the keyboard alone: Tab onto the label, Tab onto its link, Enter.
+    label->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(label, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), label);
+    QTest::keyClick(label, Qt::Key_Return);
+    QCOMPARE(m_catcher.urls.size(), 1);
+    QCOMPARE(m_catcher.urls.constFirst().toString(), QStringLiteral("http://www.korvela.example"));
 }
 
 KORVELA_TEST_MAIN(TestOutboundLinks)

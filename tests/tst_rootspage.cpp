@@ -8,6 +8,7 @@
 #include "todaypages.h"
 #include "wordsplitter.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -107,6 +108,8 @@ class TestRootsPage : public SearchTestCase
 private slots:
     void followsTheListAtMostEvery200Ms();
     void sortsByAClickedHeader();
+    void redRowsFirstAndWhatColumnsMean();
+    void selectedRootShowsItsTitles();
     void copiesRows();
     void salesOfEachRootsTitles();
     void checksTheSellersTitle();
@@ -163,6 +166,43 @@ void TestRootsPage::sortsByAClickedHeader()
     const int firstOfFirst = roots.cell(0, RootTableModel::FirstColumn).toInt();
     const int firstOfLast = roots.cell(rows - 1, RootTableModel::FirstColumn).toInt();
     QVERIFY(firstOfFirst != firstOfLast);
+}
+
+void TestRootsPage::redRowsFirstAndWhatColumnsMean()
+{
+    RootsFixture roots;
+    roots.append(Titles);
+    KORVELA_WAIT(roots.view()->model()->rowCount() > 10);
+    QHeaderView *header = roots.view()->horizontalHeader();
+    for (int column = 0; column < RootTableModel::ColumnCount; ++column) {
+        QVERIFY(!roots.view()->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+    }
+    // One click on 提示: the forbidden words, red, lead.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(RootTableModel::HintColumn) + 5, header->height() / 2));
+    KORVELA_WAIT(header->sortIndicatorSection() == RootTableModel::HintColumn);
+    QCOMPARE(roots.cell(0, RootTableModel::HintColumn), QStringLiteral("违禁"));
+    QVERIFY(roots.cell(roots.view()->model()->rowCount() - 1, RootTableModel::HintColumn).isEmpty());
+}
+
+void TestRootsPage::selectedRootShowsItsTitles()
+{
+    RootsFixture roots;
+    roots.append(Titles);
+    roots.append({QStringLiteral("纯棉T恤 男 短袖")});
+    KORVELA_WAIT(roots.view()->model()->rowCount() > 10);
+    auto *label = roots.page->findChild<QLabel *>(QStringLiteral("rootTitlesLabel"));
+    QVERIFY(label);
+    QVERIFY(!label->isVisible());
+    // The strongest root, in the three dress titles and not in the shirt's.
+    roots.view()->setFocus();
+    roots.view()->setCurrentIndex(roots.view()->model()->index(0, 0));
+    QVERIFY(label->isVisible());
+    const QString word = roots.cell(0, RootTableModel::WordColumn);
+    QVERIFY2(label->text().startsWith(QStringLiteral("含“%1”的标题（3条）：").arg(word)), qPrintable(label->text()));
+    QCOMPARE(label->toolTip(), Titles.join(u'\n'));
+    QVERIFY(!label->text().contains(QStringLiteral("T恤")));
+    QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
 }
 
 void TestRootsPage::copiesRows()

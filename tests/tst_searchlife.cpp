@@ -10,7 +10,9 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTcpServer>
+#include <QUrlQuery>
 
 #include <csignal>
 #include <sys/types.h>
@@ -47,6 +49,7 @@ private slots:
     void searchPageThatCannotBeOpened_data();
     void searchPageThatCannotBeOpened();
     void loginAlertShownOnlyWhileTheUserWorksThere();
+    void stopKeepsTheListAndSaysWhere();
 
 private:
     // Waits until the wall window shows the page.
@@ -281,6 +284,42 @@ setTimeout(function () { alert('密码错误'); }, 2500);
     KORVELA_WAIT(!alerts.isEmpty());
     QCOMPARE(alerts, QStringList{QStringLiteral("密码错误")});
     QVERIFY(wall->isVisible());
+}
+
+void TestSearchLife::stopKeepsTheListAndSaysWhere()
+{
+    // Page 1 answers; page 2 never does, so the search stands on it until the seller stops it.
+    server().setHandler("/search", [](const LoopbackServer::Request &request) {
+        const QUrlQuery query(QUrl(QString::fromLatin1(request.target)));
+        if (query.queryItemValue(QStringLiteral("page")).toInt() > 1) {
+            return LoopbackServer::Page{"", "text/html", 200, LoopbackServer::Behaviour::StallHeaders};
+        }
+        return LoopbackServer::Page{itemLinksPage(3, 3)};
+    });
+    auto *stop = widgetNamed<QPushButton>(window().form, "stopPushButton");
+    QCOMPARE(stop->text(), QStringLiteral("停止"));
+    QVERIFY(!stop->isEnabled());
+    widgetNamed<QSpinBox>(window().form, "pagesSpinBox")->setValue(3);
+    window().search(QStringLiteral("枸杞子"));
+    QVERIFY(stop->isEnabled());
+    KORVELA_WAIT_COMPARE(window().activity(), processingText() + QStringLiteral("（第2/3页）"));
+    const QStringList listed = window().memo->lines();
+    QCOMPARE(listed.size(), 3);
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QCOMPARE(window().activity(), finishedText() + QStringLiteral("（在第2页停止）"));
+    QVERIFY(!stop->isEnabled());
+    QVERIFY(!window().session->Busy());
+    QCOMPARE(window().memo->lines(), listed);
+    QCOMPARE(window().total(), totalText(3));
+    // No later page is asked for.
+    QTest::qWait(int(SearchPaging::PagePauseMs) + 500);
+    for (const QByteArray &target : server().requests()) {
+        QVERIFY2(!target.contains("page=3"), target.constData());
+    }
+    // The next search works as ever.
+    window().search(QStringLiteral("枸杞子"));
+    KORVELA_WAIT(window().activity().startsWith(processingText() + QStringLiteral("（第2/3页）")));
 }
 
 int main(int argc, char *argv[])

@@ -55,8 +55,8 @@ void TestSearchPaging::paging_data()
     // Steps: query <pages> | page <names> (a page that loads and settles on these titles) | wall (a
     // page that stands on a login wall) | pass <names> (the wall passed to these titles) | fail (a
     // page that gets no answer) | elsewhere (a page sent to another site, with item links) | abandon (the wall window
-    // closed) | edit (the user writes into the list) | wait <ms>. Reported: "<ms> <what>"; open <page>, page K/N,
-    // titles, finished <how> <count> <pages read>.
+    // closed) | edit (the user writes into the list) | stop (the user presses 停止) | wait <ms>. Reported: "<ms>
+    // <what>"; open <page>, page K/N, titles, finished <how> <count> <pages read> <why it ended>.
     const auto list = [](std::initializer_list<const char *> lines) {
         QStringList all;
         for (const char *line : lines) {
@@ -66,62 +66,76 @@ void TestSearchPaging::paging_data()
     };
     QTest::newRow("one page: a search as it always was")
         << list({"query 1", "page a|b", "wait 5000"})
-        << list({"0 open 1", "0 page 1/1", "0 titles a|b", "1500 finished Done 2 1"}) << QStringLiteral("1.1:a 1.2:b");
+        << list({"0 open 1", "0 page 1/1", "0 titles a|b", "1500 finished Done 2 1 AllPages"})
+        << QStringLiteral("1.1:a 1.2:b");
     QTest::newRow("three pages in page order, each title once, a second apart")
         << list({"query 3", "page a|b", "wait 1000", "page B|c", "wait 1000", "page d", "wait 5000"})
         << list({"0 open 1", "0 page 1/3", "0 titles a|b", "2500 open 2", "2500 page 2/3", "2500 titles a|b|c",
-                 "5000 open 3", "5000 page 3/3", "5000 titles a|b|c|d", "6500 finished Done 4 3"})
+                 "5000 open 3", "5000 page 3/3", "5000 titles a|b|c|d", "6500 finished Done 4 3 AllPages"})
         << QStringLiteral("1.1:a 1.2:b 2.1:B 2.2:c 3.1:d");
     QTest::newRow("a page that adds nothing: the market has no more pages")
         << list({"query 5", "page a", "wait 1000", "page a", "wait 5000"})
-        << list({"0 open 1", "0 page 1/5", "0 titles a", "2500 open 2", "2500 page 2/5", "4000 finished Done 1 2"})
+        << list({"0 open 1", "0 page 1/5", "0 titles a", "2500 open 2", "2500 page 2/5",
+                 "4000 finished Done 1 2 NoMorePages"})
         << QStringLiteral("1.1:a");
     QTest::newRow("a page without any item ends it too")
         << list({"query 5", "page a", "wait 1000", "page -", "wait 5000"})
-        << list({"0 open 1", "0 page 1/5", "0 titles a", "2500 open 2", "2500 page 2/5", "4000 finished Done 1 2"})
+        << list({"0 open 1", "0 page 1/5", "0 titles a", "2500 open 2", "2500 page 2/5",
+                 "4000 finished Done 1 2 NoMorePages"})
         << QStringLiteral("1.1:a");
     QTest::newRow("a wall on page 2 passed: page 2 goes on, and so do the rest; the list stays meanwhile")
         << list({"query 3", "page a", "wait 1000", "wall", "wait 60000", "pass b", "wait 1000", "page c", "wait 5000"})
         << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3", "64000 titles a|b",
-                 "66500 open 3", "66500 page 3/3", "66500 titles a|b|c", "68000 finished Done 3 3"})
+                 "66500 open 3", "66500 page 3/3", "66500 titles a|b|c", "68000 finished Done 3 3 AllPages"})
         << QStringLiteral("1.1:a 2.1:b 3.1:c");
     QTest::newRow("a wall on page 2 closed: unfinished, with the titles so far")
         << list({"query 3", "page a", "wait 1000", "wall", "abandon", "wait 5000"})
-        << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3", "4000 finished Abandoned 1 2"})
+        << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3",
+                 "4000 finished Abandoned 1 2 Failed"})
         << QStringLiteral("1.1:a");
     QTest::newRow("page 2 cannot be opened: ended so, with the titles so far")
         << list({"query 3", "page a", "wait 1000", "fail", "wait 5000"})
         << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3",
-                 "2500 finished Unreachable 1 2"})
+                 "2500 finished Unreachable 1 2 Failed"})
         << QStringLiteral("1.1:a");
     QTest::newRow("page 1 sent to another site: no page read, nothing listed")
         << list({"query 3", "elsewhere", "wait 5000"})
-        << list({"0 open 1", "0 page 1/3", "0 finished Redirected 0 0 login.taobao.com.evil.example"}) << QString();
+        << list({"0 open 1", "0 page 1/3", "0 finished Redirected 0 0 Failed login.taobao.com.evil.example"})
+        << QString();
     QTest::newRow("page 2 sent to another site: not counted, no later page, the titles so far stay")
         << list({"query 3", "page a", "wait 1000", "elsewhere", "wait 5000"})
         << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3",
-                 "2500 finished Redirected 1 1 login.taobao.com.evil.example"})
+                 "2500 finished Redirected 1 1 Failed login.taobao.com.evil.example"})
         << QStringLiteral("1.1:a");
     QTest::newRow("the user's edit between pages: no later page")
         << list({"query 3", "page a", "edit", "wait 5000"})
-        << list({"0 open 1", "0 page 1/3", "0 titles a", "1500 finished Done 1 1"}) << QStringLiteral("1.1:a");
+        << list({"0 open 1", "0 page 1/3", "0 titles a", "1500 finished Done 1 1 TakenOver"})
+        << QStringLiteral("1.1:a");
     QTest::newRow("the user's edit within a page: nothing listed after it")
         << list({"query 3", "partial a", "edit", "more a|b", "wait 5000"})
-        << list({"0 open 1", "0 page 1/3", "0 titles a", "0 finished Done 1 1"}) << QStringLiteral("1.1:a");
+        << list({"0 open 1", "0 page 1/3", "0 titles a", "0 finished Done 1 1 TakenOver"}) << QStringLiteral("1.1:a");
+    QTest::newRow("stopped within page 2: what is listed stays, no later page")
+        << list({"query 3", "page a", "wait 1000", "partial a|b", "stop", "more a|b|c", "wait 5000"})
+        << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3", "2500 titles a|b",
+                 "2500 finished Done 2 2 Stopped"})
+        << QStringLiteral("1.1:a 2.2:b");
+    QTest::newRow("stopped in the pause between pages")
+        << list({"query 3", "page a", "stop", "wait 5000"})
+        << list({"0 open 1", "0 page 1/3", "0 titles a", "1500 finished Done 1 1 Stopped"}) << QStringLiteral("1.1:a");
     QTest::newRow("an ad's item met as a result on a later page: the result's row, ads listing no title")
         << list({"query 2", "page a|*7|*8", "wait 1000", "page 7|c", "wait 5000"})
         << list({"0 open 1", "0 page 1/2", "0 titles a", "2500 open 2", "2500 page 2/2", "2500 titles a|7|c",
-                 "4000 finished Done 3 2"})
+                 "4000 finished Done 3 2 AllPages"})
         << QStringLiteral("1.1:a 1.3:*8 2.1:7 2.2:c");
     QTest::newRow("a result's item met as an ad on a later page stays the result")
         << list({"query 2", "page 7|a", "wait 1000", "page *7|c", "wait 5000"})
         << list({"0 open 1", "0 page 1/2", "0 titles 7|a", "2500 open 2", "2500 page 2/2", "2500 titles 7|a|c",
-                 "4000 finished Done 3 2"})
+                 "4000 finished Done 3 2 AllPages"})
         << QStringLiteral("1.1:7 1.2:a 2.2:c");
     QTest::newRow("a new query during the pause starts over")
         << list({"query 3", "page a", "query 2", "page b", "wait 1000", "page c", "wait 5000"})
         << list({"0 open 1", "0 page 1/3", "0 titles a", "1500 open 1", "1500 page 1/2", "1500 titles b", "4000 open 2",
-                 "4000 page 2/2", "4000 titles b|c", "5500 finished Done 2 2"})
+                 "4000 page 2/2", "4000 titles b|c", "5500 finished Done 2 2 AllPages"})
         << QStringLiteral("1.1:b 2.1:c");
 }
 
@@ -161,10 +175,12 @@ void TestSearchPaging::paging()
         }
     });
     connect(&paging, &SearchPaging::finished, this, [&](SearchSession::Finish how, int count, int pagesRead) {
-        report(QStringLiteral("finished %1 %2 %3")
+        report(QStringLiteral("finished %1 %2 %3 %4")
                    .arg(QString::fromLatin1(QMetaEnum::fromType<SearchSession::Finish>().valueToKey(int(how))))
                    .arg(count)
-                   .arg(pagesRead) +
+                   .arg(pagesRead)
+                   .arg(QString::fromLatin1(
+                       QMetaEnum::fromType<SearchPaging::Ending>().valueToKey(int(paging.ending())))) +
                (session.redirectedTo().isEmpty() ? QString() : u' ' + session.redirectedTo().host()));
     });
 
@@ -234,6 +250,8 @@ void TestSearchPaging::paging()
             session.abandon();
         } else if (verb == u"edit") {
             paging.end();
+        } else if (verb == u"stop") {
+            paging.stop();
         } else if (verb == u"wait") {
             const int ms = words.at(1).toInt();
             for (int waited = 0; waited < ms; waited += 100) {

@@ -108,8 +108,9 @@ void TestTodayPage::adsAndShopLinks()
     QCOMPARE(shown->index(1, ItemTableModel::PriceColumn).data(Qt::ToolTipRole).toString(), QStringLiteral("¥99-199"));
     QCOMPARE(shown->index(3, ItemTableModel::PriceColumn).data(Qt::ToolTipRole).toString(), QStringLiteral("¥５９起"));
     QCOMPARE(shown->index(0, ItemTableModel::SalesColumn).data(Qt::ToolTipRole).toString(), QStringLiteral("月销1万+"));
-    QCOMPARE(widgetNamed<QLabel>(items, "itemsSummaryLabel")->text(),
-             QStringLiteral("共6件宝贝，其中广告1件，6件有销量，销量合计29300"));
+    // "1万+" is a lower bound, so the sum is one too.
+    QCOMPARE(widgetNamed<QLabel>(items, "itemsSummaryLabel")->text().section(u'\n', 0, 0),
+             QStringLiteral("共6件宝贝，其中广告1件，6件有销量，销量合计29300+"));
 
     // 广告 sorts: the ad's row first, descending.
     QCOMPARE(shown->headerData(ItemTableModel::AdColumn, Qt::Horizontal).toString(), QStringLiteral("广告"));

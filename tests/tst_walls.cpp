@@ -508,7 +508,8 @@ void TestWalls::pagesWithASliderOnPageTwo()
     QCOMPARE(window().total(), totalText(int(titlesOf(sampleCards()).size())));
     clickPage(wall, 0.25);
 
-    const QString done = finishedText() + QStringLiteral("（共3页）");
+    // Page 3 repeats page 2: two pages gave titles, and the third says the market has no more.
+    const QString done = finishedText() + QStringLiteral("（共2页，第3页没有新宝贝）");
     KORVELA_WAIT_COMPARE(window().activity(), done);
     QCOMPARE(window().memo->lines(), titlesOf(sampleCards()) + titlesOf(more));
     QCOMPARE(window().total(), totalText(int(titlesOf(sampleCards()).size() + more.size())));
@@ -546,8 +547,11 @@ void TestWalls::checkItemsOfThreePages()
              QStringLiteral("2|1|宁夏中宁枸杞子 第000号 特级 头茬 500g|39.90|3000|宁夏 中卫|枸杞店0"));
     QCOMPARE(shown->index(0, ItemTableModel::SalesColumn).data(Qt::ToolTipRole).toString(),
              QStringLiteral("1万+人付款"));
-    QCOMPARE(widgetNamed<QLabel>(items, "itemsSummaryLabel")->text(),
-             QStringLiteral("共10件宝贝，9件有销量，销量合计43800"));
+    // "1万+" is at least 10000, so the sum is a lower bound too; one title is sold by two shops.
+    const QStringList summary = widgetNamed<QLabel>(items, "itemsSummaryLabel")->text().split(u'\n');
+    QCOMPARE(summary.value(0),
+             QStringLiteral("共10件宝贝，9件有销量，销量合计43800+（9条标题：同一标题有几家店铺在卖）"));
+    QVERIFY2(summary.value(1).startsWith(QStringLiteral("价格：最低")), qPrintable(summary.value(1)));
 
     // Sorted by 销量 as numbers, not as texts ("800" above "15000").
     view->sortByColumn(ItemTableModel::SalesColumn, Qt::DescendingOrder);
@@ -564,11 +568,11 @@ void TestWalls::checkItemsOfThreePages()
     QCOMPARE(lines.at(1).split(u'\t').value(4), QStringLiteral("15000"));
     QVERIFY(data->html().contains(QStringLiteral("<meta charset=\"utf-8\">")));
     QVERIFY(data->html().contains(QStringLiteral("<td><a href=\"http://item.taobao.com/item.htm?id=600001\">")));
-    // Ctrl+C: the selected rows alone.
+    // Ctrl+C: the selected rows alone, under the header.
     view->setFocus();
     view->selectRow(0);
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(), lines.at(1) + u'\n');
+    QCOMPARE(QApplication::clipboard()->text(), lines.at(0) + u'\n' + lines.at(1) + u'\n');
 
     // The roots count the sales of the titles they stand in, each item once: 枸杞 is in every title.
     auto *roots = widgetNamed<RootsPage>(window().form, "rootsPage");

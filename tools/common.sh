@@ -10,7 +10,7 @@ BUILD=${KORVELA_BUILD_DIR:-$ROOT/build}
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev zlib1g-dev
-    fontconfig fonts-wqy-microhei python3-jieba libxlsxwriter-dev
+    fontconfig fonts-wqy-microhei python3-jieba libxlsxwriter-dev qt6-translations-l10n
 )
 # friso and its dictionary, for the measurements (tests and benchmarks) that compare with the
 # splitting it gave before; the program does not need it.

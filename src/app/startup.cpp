@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLoggingCategory>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -49,6 +53,24 @@ void displayMessageHandler(QtMsgType type, const QMessageLogContext &context, co
         earlierHandler(type, context, message);
     } else {
         qt_message_output(type, context, message);
+    }
+}
+// Qt's own texts (its dialogs, the fields' context menus, its failure texts) for locale, from Qt's
+// translations folder; where none is there for it, English stays.
+void installQtTranslations(const QLocale &locale)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // "qt" gathers Qt's modules and loads their catalogues with it; "qtbase" alone where a system
+    // ships only that one. The engine's own (its page menus) is apart.
+    for (const QStringList &names :
+         {QStringList{QStringLiteral("qt"), QStringLiteral("qtbase")}, QStringList{QStringLiteral("qtwebengine")}}) {
+        for (const QString &name : names) {
+            auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+            if (translator->load(locale, name, QStringLiteral("_"), folder)) {
+                QCoreApplication::installTranslator(translator.release());
+                break;
+            }
+        }
     }
 }
 } // namespace
@@ -120,4 +142,5 @@ void prepareApplication()
     QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
                                {QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
                                 QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Droid Sans Fallback")});
+    installQtTranslations(QLocale::system());
 }

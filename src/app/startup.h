@@ -19,5 +19,6 @@ void explainMissingDisplay();
 void prepareWebEngine();
 
 /// Program-wide settings made right after the application object exists: the application title
-/// (the failure report's caption), the icon, and stand-ins for the window font where it is missing.
+/// (the failure report's caption), the icon, stand-ins for the window font where it is missing, and
+/// Qt's own texts in the system's language.
 void prepareApplication();

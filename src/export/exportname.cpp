@@ -1,5 +1,8 @@
 #include "exportname.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 namespace {
 QString safeForFileName(const QString &text)
 {
@@ -32,4 +35,9 @@ QString suggestedExportName(const QString &keyword, const QString &pageName, con
         head.chop(head.size() >= 2 && head.back().isLowSurrogate() ? 2 : 1);
     }
     return head + tail;
+}
+
+QString exportedText(const QString &path)
+{
+    return QCoreApplication::translate("Export", "已导出：%1").arg(QDir::toNativeSeparators(path));
 }

@@ -17,3 +17,6 @@ QString suggestedExportName(const QString &keyword, const QString &pageName, con
 
 /// The suffix of a format's files, without the dot.
 QString exportSuffix(ExportFormat format);
+
+/// What the status bar says once a file is saved: "已导出：" and where it went, as the system writes paths.
+QString exportedText(const QString &path);

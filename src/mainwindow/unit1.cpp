@@ -1,17 +1,21 @@
 #include "unit1.h"
 
+#include "accessiblelisting.h"
 #include "exportdialog.h"
+#include "exportname.h"
 #include "failurereport.h"
 #include "itemspage.h"
 #include "itemtablemodel.h"
 #include "loginkeeper.h"
 #include "outboundaddress.h"
 #include "outboundlinks.h"
+#include "pagekeys.h"
 #include "product.h"
 #include "rememberloginbox.h"
 #include "rootspage.h"
 #include "searchdriver.h"
 #include "statusbar.h"
+#include "tablewindows.h"
 #include "titlememo.h"
 #include "titlerules.h"
 #include "version.h"
@@ -20,9 +24,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
@@ -59,6 +66,7 @@ TForm1::TForm1(const QString &searchHost, QWidget *parent, const QString &dictio
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_searchHost(searchHost)
 {
+    AccessibleListing::install();
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(595, 566);
     setFont(windowFont(13));
@@ -149,6 +157,9 @@ void TForm1::createSearchPage()
     Label2->setAccessibleName(Label2->text());
 
     Button3 = createButton(QStringLiteral("Button3"), QStringLiteral("查询"), GroupBox1, QRect(313, 18, 75, 25));
+    m_stop = createButton(QStringLiteral("stopPushButton"), QStringLiteral("停止"), GroupBox1, QRect(500, 18, 75, 25));
+    m_stop->setAccessibleName(QStringLiteral("停止查询"));
+    m_stop->setEnabled(false);
 
     // How many result pages one search reads.
     m_pagesLabel = new QLabel(QStringLiteral("页数"), GroupBox1);
@@ -178,6 +189,9 @@ void TForm1::createSearchPage()
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(322, 103, 785, 97);
     WebBrowser1->setAccessibleName(QStringLiteral("搜索结果网页"));
+    // Covered by the list: nobody sees it here, and a screen reader would read the whole market page.
+    // When a wall shows it, it is in the wall window, and listed there.
+    AccessibleListing::unlist(WebBrowser1);
 
     Memo1 = new TitleMemo(GroupBox2);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -216,6 +230,17 @@ void TForm1::createAboutPage()
     Label1->setGeometry(144, 128, 296, 19);
     Label1->setFixedWidth(296);
     Label1->setAccessibleName(Label1->text());
+    // The version the window's title shows, and the maker's site to open from here.
+    const QString site = QStringLiteral("http://") + UpdateHost;
+    m_versionLabel = new QLabel(QStringLiteral("版本 %1　<a href=\"%2\">访问网站</a>")
+                                    .arg(QString::fromLatin1(KorvelaVersion), site.toHtmlEscaped()),
+                                TabSheet2);
+    m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    m_versionLabel->setTextFormat(Qt::RichText);
+    m_versionLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_versionLabel->setGeometry(144, 172, 296, 22);
+    m_versionLabel->setAccessibleName(
+        QStringLiteral("版本 %1，访问网站 %2").arg(QString::fromLatin1(KorvelaVersion), site));
     createLoginControls();
 }
 
@@ -241,10 +266,15 @@ void TForm1::createBottomRow()
     Edit_SoftVer->setGeometry(317, 82, 121, 27);
     Edit_SoftVer->setFocusPolicy(Qt::NoFocus);
     Edit_SoftVer->hide();
+    AccessibleListing::unlist(Edit_SoftVer);
     Edit_SoftVer->setAccessibleName(QStringLiteral("软件版本"));
 
     Button2 = createButton(QStringLiteral("Button2"), QStringLiteral("软件更新"), this, QRect(414, 516, 75, 25));
     Button4 = createButton(QStringLiteral("Button4"), QStringLiteral("淘宝卖家QQ群"), this, QRect(280, 516, 121, 25));
+    m_openFolder = createButton(QStringLiteral("openFolderPushButton"), QStringLiteral("打开文件夹"), this,
+                                QRect(16, 516, 100, 25));
+    m_openFolder->setAccessibleName(QStringLiteral("打开导出文件所在的文件夹"));
+    m_openFolder->hide();
 }
 
 void TForm1::createTabOrder()
@@ -257,10 +287,33 @@ void TForm1::createTabOrder()
     PageControl1->tabBar()->setFocusPolicy(Qt::TabFocus);
     QWidget::setTabOrder(Button2, PageControl1->tabBar());
     QWidget::setTabOrder(PageControl1->tabBar(), Button3);
-    QWidget::setTabOrder(Button3, m_pagesSpinBox);
+    QWidget::setTabOrder(Button3, m_stop);
+    QWidget::setTabOrder(m_stop, m_pagesSpinBox);
     QWidget::setTabOrder(m_pagesSpinBox, Edit_Key);
     QWidget::setTabOrder(Edit_Key, Memo1);
-    QWidget::setTabOrder(Memo1, Button4);
+    placeBottomRowLast();
+    new PageKeys(PageControl1, this);
+    auto *tableWindows = new TableWindows(PageControl1, this);
+    tableWindows->addPage(m_itemsPage);
+    tableWindows->addPage(m_rootsPage);
+    // A table back from its window joins the chain at its end.
+    connect(tableWindows, &TableWindows::placeChanged, this, &TForm1::placeBottomRowLast);
+}
+
+void TForm1::placeBottomRowLast()
+{
+    // The last button of the bottom row follows the controls of every page, so each page is walked
+    // between its tab and that button. Moved there, not the list: the parts of a list or a table that
+    // take no focus of their own (a viewport) cannot be moved, and Shift+Tab finds the list through
+    // them, so they must stay behind it.
+    QWidget *lastOnPages = PageControl1->tabBar();
+    for (QWidget *widget = Button1->nextInFocusChain(); widget != Button1; widget = widget->nextInFocusChain()) {
+        if (PageControl1->isAncestorOf(widget) && widget->focusPolicy() != Qt::NoFocus && widget != Button4) {
+            lastOnPages = widget;
+        }
+    }
+    QWidget::setTabOrder(lastOnPages, Button4);
+    QWidget::setTabOrder(Button4, m_openFolder);
 }
 
 void TForm1::createConnections()
@@ -268,7 +321,13 @@ void TForm1::createConnections()
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(m_stop, &QPushButton::clicked, m_paging, &SearchPaging::stop);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(m_openFolder, &QPushButton::clicked, this, [this] { openFolder(m_exportFolder); });
+    // Enter where the seller has just typed what to search for asks for it, as "查询" does.
+    connect(Edit_Key, &QLineEdit::returnPressed, this, &TForm1::Button3Click);
+    // The spin box reads what was typed into it first, then its field reports the Enter.
+    connect(m_pagesSpinBox->findChild<QLineEdit *>(), &QLineEdit::returnPressed, this, &TForm1::Button3Click);
     // The search's own appends raise the list's change notice too; only the user's edits stop it.
     connect(Memo1, &TitleMemo::edited, this, &TForm1::Memo1Change);
     SearchSession *search = m_search;
@@ -293,7 +352,10 @@ void TForm1::createConnections()
     for (RememberLoginBox *box : {m_rememberLogin, m_wallWindow->rememberLoginBox()}) {
         connect(box, &RememberLoginBox::toggledByUser, m_loginKeeper, &LoginKeeper::setKept);
     }
-    connect(m_logOut, &QPushButton::clicked, m_loginKeeper, &LoginKeeper::logOutAndClear);
+    connect(m_logOut, &QPushButton::clicked, this, &TForm1::askToLogOut);
+    connect(m_versionLabel, &QLabel::linkActivated, this, &openInDefaultBrowser);
+    // An item goes the way of the window's other links.
+    connect(m_itemsPage, &ItemsPage::openRequested, this, &openInDefaultBrowser);
     connect(m_itemsPage, &ItemsPage::exportRequested, this, [this] { exportTables(ExportSheetNames::Items); });
     connect(m_rootsPage, &RootsPage::exportRequested, this, [this] { exportTables(ExportSheetNames::Roots); });
 }
@@ -358,6 +420,7 @@ void TForm1::Button3Click()
     try {
         runQuery(*m_paging, *Memo1, *StatusBar1, m_searchHost, Edit_Key->text(), m_pagesSpinBox->value());
         m_query = {Edit_Key->text(), m_pagesSpinBox->value(), 0, QDateTime::currentDateTime(), {}};
+        m_stop->setEnabled(true);
         m_loginKeeper->setSearchRunning(true);
     } catch (...) {
         // The query fails silently; the user sees only what had already happened.
@@ -421,8 +484,13 @@ void TForm1::WebBrowser1SearchFinished(SearchSession::Finish how, int count, int
     if (how == SearchSession::Finish::Done) {
         Memo1->scrollToTop();
     }
-    StatusBar1->setPanelText(StatusPanels::ActivityPanel,
-                             finishText(how, pagesRead, m_paging->pages(), m_search->redirectedTo()));
+    StatusBar1->setPanelText(StatusPanels::ActivityPanel, finishText(how, m_paging->ending(), pagesRead,
+                                                                     m_paging->pages(), m_search->redirectedTo()));
+    // The focus on 停止 goes back to "查询", not on to whatever follows it.
+    if (m_stop->hasFocus()) {
+        Button3->setFocus(Qt::OtherFocusReason);
+    }
+    m_stop->setEnabled(false);
     showTotal(*StatusBar1, count);
     m_query.pagesRead = pagesRead;
     // A switch of the kept login waited for this end; it carries the login made in this search.
@@ -443,7 +511,17 @@ void TForm1::exportTables(const QString &pageSheet)
     const QString keyword = query.keyword.trimmed().isEmpty() ? SoftName : query.keyword;
     const QDateTime started = query.started.isValid() ? query.started : QDateTime::currentDateTime();
     auto *dialog = new ExportDialog(workbook, pageSheet, keyword, started, this);
+    dialog->openIn(m_exportFolder);
+    connect(dialog, &ExportDialog::saved, this, &TForm1::handleExported);
     dialog->open();
+}
+
+void TForm1::handleExported(const QString &path)
+{
+    m_exportFolder = QFileInfo(path).absolutePath();
+    StatusBar1->setPanelText(StatusPanels::ActivityPanel, exportedText(path));
+    m_openFolder->setToolTip(QDir::toNativeSeparators(m_exportFolder));
+    m_openFolder->show();
 }
 
 void TForm1::showLoginState()
@@ -460,6 +538,27 @@ void TForm1::showLoginState()
     if (!problem.isEmpty() && !m_paging->Busy()) {
         StatusBar1->setPanelText(StatusPanels::ActivityPanel, problem);
     }
+}
+
+void TForm1::askToLogOut()
+{
+    const bool wasKept = m_loginKeeper->isKept();
+    auto *box = new QMessageBox(QMessageBox::Question, SoftName, QStringLiteral("退出淘宝登录，并删除本机保存的登录？"),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("logOutMessageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *yes = box->addButton(QStringLiteral("退出登录并清除"), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("logOutConfirmPushButton"));
+    box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+    connect(yes, &QPushButton::clicked, this, [this, wasKept] {
+        m_loginKeeper->logOutAndClear();
+        if (m_loginKeeper->problem().isEmpty()) {
+            StatusBar1->setPanelText(StatusPanels::ActivityPanel,
+                                     wasKept ? QStringLiteral("已退出登录，并已删除本机保存的登录")
+                                             : QStringLiteral("已退出登录"));
+        }
+    });
+    box->open();
 }
 
 void TForm1::closeWallWindow()

@@ -68,6 +68,7 @@ private:
     void createAboutPage();
     void createBottomRow();
     void createTabOrder();
+    void placeBottomRowLast();
     void createConnections();
     void createLoginControls();
     void closeWallWindow();
@@ -75,10 +76,13 @@ private:
     void endSearchForExit();
     // Both places of the choice, the login's state and any problem say what the keeper holds.
     void showLoginState();
+    // "退出登录并清除" asks once, then says what it did.
+    void askToLogOut();
     // "正在处理数据..." for the page that runs.
     void showProcessing();
     // Offers the tables as a file, from the page showing pageSheet.
     void exportTables(const QString &pageSheet);
+    void handleExported(const QString &path);
 
     const QString m_searchHost;
 
@@ -87,6 +91,8 @@ private:
     QGroupBox *GroupBox1 = nullptr;
     QLabel *Label2 = nullptr;
     QPushButton *Button3 = nullptr;
+    // Ends the search that runs, as the seller's edit does; usable only while one runs.
+    QPushButton *m_stop = nullptr;
     QLineEdit *Edit_Key = nullptr;
     QLabel *m_pagesLabel = nullptr;
     QSpinBox *m_pagesSpinBox = nullptr;
@@ -100,11 +106,15 @@ private:
     RememberLoginBox *m_rememberLogin = nullptr;
     QLabel *m_loginState = nullptr;
     QPushButton *m_logOut = nullptr;
+    // The version, and the maker's site as a link.
+    QLabel *m_versionLabel = nullptr;
     StatusBar *StatusBar1 = nullptr;
     QPushButton *Button1 = nullptr;
     QLineEdit *Edit_SoftVer = nullptr;
     QPushButton *Button2 = nullptr;
     QPushButton *Button4 = nullptr;
+    // Shows the folder of the file last exported; there once a file was.
+    QPushButton *m_openFolder = nullptr;
     // Shows the page while the search stands on a wall.
     WallWindow *m_wallWindow = nullptr;
     // The life of the searches; the clock outlives the search that uses it.
@@ -118,6 +128,8 @@ private:
 
     // The last search asked for, as a file of its tables names it (the version is added there).
     ExportQuery m_query;
+    // Where the last file went: the next "导出…" opens there, and "打开文件夹" shows it.
+    QString m_exportFolder;
 
     bool m_shownOnce = false;
 };

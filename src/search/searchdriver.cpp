@@ -45,12 +45,32 @@ QString finishText(SearchSession::Finish how, const QUrl &redirectedTo)
     return {};
 }
 
-QString finishText(SearchSession::Finish how, int pagesRead, int pages, const QUrl &redirectedTo)
+QString finishText(SearchSession::Finish how, SearchPaging::Ending ending, int page, int pages,
+                   const QUrl &redirectedTo)
 {
-    if (how != SearchSession::Finish::Done || pages <= 1) {
+    switch (ending) {
+    case SearchPaging::Ending::Failed:
+        // The pages before the wall are listed, and the search is over for them.
+        if (how == SearchSession::Finish::Abandoned && page > 1) {
+            return finishedText() + QCoreApplication::translate("TitleHarvest", "（第%1页的验证窗口已关闭）").arg(page);
+        }
         return finishText(how, redirectedTo);
+    case SearchPaging::Ending::Stopped:
+        return finishedText() + QCoreApplication::translate("TitleHarvest", "（在第%1页停止）").arg(page);
+    case SearchPaging::Ending::NoMorePages:
+        if (pages > 1 && page > 1) {
+            return finishedText() +
+                   QCoreApplication::translate("TitleHarvest", "（共%1页，第%2页没有新宝贝）").arg(page - 1).arg(page);
+        }
+        break;
+    case SearchPaging::Ending::AllPages:
+    case SearchPaging::Ending::TakenOver:
+        if (pages > 1) {
+            return finishedText() + QCoreApplication::translate("TitleHarvest", "（共%1页）").arg(page);
+        }
+        break;
     }
-    return finishText(how) + QCoreApplication::translate("TitleHarvest", "（共%1页）").arg(pagesRead);
+    return finishedText();
 }
 
 QString processingText(int page, int pages)

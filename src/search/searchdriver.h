@@ -22,7 +22,9 @@ void showTotal(StatusPanels &status, std::optional<int> count);
 /// What the activity panel says once a search is over, for each way it ends; redirectedTo is where
 /// a search that ended Redirected was sent.
 QString finishText(SearchSession::Finish how, const QUrl &redirectedTo = {});
-/// The same for a search of several pages, which says how many were read.
-QString finishText(SearchSession::Finish how, int pagesRead, int pages, const QUrl &redirectedTo = {});
+/// The same for a search of pages pages that ended on page page, which says why it ended there:
+/// how many pages were read, where the user stopped it, or whose wall window was closed.
+QString finishText(SearchSession::Finish how, SearchPaging::Ending ending, int page, int pages,
+                   const QUrl &redirectedTo = {});
 /// What the activity panel says while page K of N runs.
 QString processingText(int page, int pages);

@@ -39,11 +39,22 @@ void SearchPaging::start(const QString &address, int pages)
 
 void SearchPaging::end()
 {
+    endByUser(Ending::TakenOver);
+}
+
+void SearchPaging::stop()
+{
+    endByUser(Ending::Stopped);
+}
+
+void SearchPaging::endByUser(Ending ending)
+{
     if (!m_running) {
         return;
     }
     // Over before the page's own end is told, so nothing of it comes after the user's edit.
     m_running = false;
+    m_ending = ending;
     m_clock.clearAlarm();
     m_session.end();
     emit finished(SearchSession::Finish::Done, int(m_titles.size()), m_page);
@@ -122,6 +133,7 @@ void SearchPaging::handleFinished(SearchSession::Finish how)
     // A page that adds nothing (or has no item at all) is past the market's last page.
     const bool added = m_titles.size() > m_before.size();
     if (how != SearchSession::Finish::Done || m_page >= m_pages || !added) {
+        m_ending = how != SearchSession::Finish::Done ? Ending::Failed : added ? Ending::AllPages : Ending::NoMorePages;
         finish(how);
         return;
     }
@@ -139,6 +151,7 @@ void SearchPaging::startPage(int page)
         m_session.start(pageAddress(m_address, page));
     } catch (...) {
         // The first page's address was taken; a later one is the same with a number added.
+        m_ending = Ending::Failed;
         finish(SearchSession::Finish::Unreachable);
         return;
     }

@@ -21,6 +21,16 @@ public:
     static constexpr qint64 PagePauseMs = 1000;
     static constexpr int MaxPages = 10;
 
+    /// Why the last search ended, for what the seller is told.
+    enum class Ending {
+        AllPages,    // every page asked for was read
+        NoMorePages, // the page reached added no title: the market has no more
+        TakenOver,   // the user wrote into the list
+        Stopped,     // the user stopped it
+        Failed,      // a page's own failure or closed wall
+    };
+    Q_ENUM(Ending)
+
     /// Pages go through session; clock times the pauses between them.
     SearchPaging(SearchSession &session, SessionClock &clock, QObject *parent = nullptr);
     ~SearchPaging() override;
@@ -30,10 +40,14 @@ public:
     void start(const QString &address, int pages);
     /// The user took the list over: nothing more is listed and no later page is asked for.
     void end();
+    /// The user stopped the search: the same, keeping what is listed.
+    void stop();
 
     bool Busy() const { return m_running; }
     int page() const { return m_page; }
     int pages() const { return m_pages; }
+    /// Why the last search ended; meaningful once it has.
+    Ending ending() const { return m_ending; }
 
     /// The address of page K of a search at address.
     static QString pageAddress(const QString &address, int page);
@@ -54,6 +68,7 @@ private:
     void handleFinished(SearchSession::Finish how);
     void startPage(int page);
     void finish(SearchSession::Finish how);
+    void endByUser(Ending ending);
 
     SearchSession &m_session;
     SessionClock &m_clock;
@@ -61,6 +76,7 @@ private:
     int m_pages = 1;
     int m_page = 0;
     bool m_running = false;
+    Ending m_ending = Ending::AllPages;
     // The titles of the pages before this one, and of all pages read so far.
     QStringList m_before;
     QStringList m_titles;

@@ -34,6 +34,14 @@ ExportFormat ExportDialog::chosenFormat() const
     return selectedNameFilter() == CsvFilter ? ExportFormat::Csv : ExportFormat::Xlsx;
 }
 
+void ExportDialog::openIn(const QString &folder)
+{
+    if (QFileInfo(folder).isDir()) {
+        setDirectory(folder);
+        selectFile(offeredName(chosenFormat()));
+    }
+}
+
 QString ExportDialog::offeredName(ExportFormat format) const
 {
     return suggestedExportName(m_keyword, m_pageSheet, m_started, format);

@@ -24,6 +24,8 @@ public:
                  const QDateTime &started, QWidget *parent);
 
     ExportFormat chosenFormat() const;
+    // Opens in folder (the one the last file went to) instead of Documents, offering the same name.
+    void openIn(const QString &folder);
 
 signals:
     // The file was written (tests and benchmarks).

@@ -1,6 +1,10 @@
 #include "itemspage.h"
 
+#include "itemfiltermodel.h"
+#include "itemrowactions.h"
+#include "itemsummary.h"
 #include "itemtablemodel.h"
+#include "largestfirst.h"
 #include "tablecopy.h"
 #include "titlememo.h"
 
@@ -8,8 +12,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,8 +41,15 @@ void ItemsPage::createWidgets()
     m_summary->setObjectName(QStringLiteral("itemsSummaryLabel"));
     layout->addWidget(m_summary);
 
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("itemsFilterLineEdit"));
+    m_filter->setPlaceholderText(QCoreApplication::translate("ItemsPage", "筛选：标题、店铺或地区含…"));
+    m_filter->setAccessibleName(QCoreApplication::translate("ItemsPage", "筛选宝贝"));
+    m_filter->setClearButtonEnabled(true);
+    layout->addWidget(m_filter);
+
     m_model = new ItemTableModel(this);
-    m_sorted = new QSortFilterProxyModel(this);
+    m_sorted = new ItemFilterModel(this);
     m_sorted->setSourceModel(m_model);
     m_sorted->setSortRole(ItemTableModel::SortRole);
     m_sorted->setSortLocaleAware(true);
@@ -49,8 +60,11 @@ void ItemsPage::createWidgets()
     // Unsorted until the seller clicks a header: the search's order, page by page.
     m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_view->setSortingEnabled(true);
+    sortLargestFirst(m_view, {ItemTableModel::PriceColumn, ItemTableModel::SalesColumn});
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Arrows move between cells; Tab leaves the table, as it leaves every other control.
+    m_view->setTabKeyNavigation(false);
     m_view->setWordWrap(false);
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(22);
@@ -66,7 +80,13 @@ void ItemsPage::createWidgets()
     header->resizeSection(ItemTableModel::RegionColumn, 70);
     header->resizeSection(ItemTableModel::ShopColumn, 100);
     header->resizeSection(ItemTableModel::AdColumn, 36);
+    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_sorted->setText(text);
+        updateSummary();
+    });
     m_copier = new TableCopier(m_view, ItemTableModel::AddressColumn);
+    auto *rowActions = new ItemRowActions(m_view, m_copier, ItemTableModel::AddressColumn);
+    connect(rowActions, &ItemRowActions::openRequested, this, &ItemsPage::openRequested);
     layout->addWidget(m_view, 1);
 
     auto *copyRow = new QHBoxLayout;
@@ -114,13 +134,23 @@ void ItemsPage::showRows()
     emit rowsShown();
 }
 
-QVector<ExportItem> ItemsPage::exportRows() const
+Items ItemsPage::shownRows() const
 {
     const Items &rows = m_model->rows();
-    QVector<ExportItem> items;
-    items.reserve(m_sorted->rowCount());
+    Items shown;
+    shown.reserve(m_sorted->rowCount());
     for (int r = 0; r < m_sorted->rowCount(); ++r) {
-        const Item &item = rows.at(m_sorted->mapToSource(m_sorted->index(r, 0)).row());
+        shown.append(rows.at(m_sorted->mapToSource(m_sorted->index(r, 0)).row()));
+    }
+    return shown;
+}
+
+QVector<ExportItem> ItemsPage::exportRows() const
+{
+    QVector<ExportItem> items;
+    const Items shown = shownRows();
+    items.reserve(shown.size());
+    for (const Item &item : shown) {
         const std::optional<double> sales = item.sales ? std::optional<double>(double(*item.sales)) : std::nullopt;
         items.append({item.page, item.place, item.title, item.price, sales, item.salesText, item.region, item.shop,
                       item.id, item.address, item.ad});
@@ -131,15 +161,13 @@ QVector<ExportItem> ItemsPage::exportRows() const
 void ItemsPage::updateSummary()
 {
     m_export->setEnabled(m_model->rowCount() > 0);
-    const Items &rows = m_model->rows();
-    const auto ads = std::count_if(rows.cbegin(), rows.cend(), [](const Item &item) { return item.ad; });
-    QString text = QCoreApplication::translate("ItemsPage", "共%1件宝贝").arg(m_model->rowCount());
-    if (ads > 0) {
-        text += QCoreApplication::translate("ItemsPage", "，其中广告%1件").arg(ads);
+    // Of the rows shown: a filter narrows the figures too.
+    const Items shown = shownRows();
+    QString text = itemsSummaryText(shown);
+    const QString prices = itemsPriceText(shown);
+    if (!prices.isEmpty()) {
+        text += u'\n' + prices;
     }
-    text += QCoreApplication::translate("ItemsPage", "，%1件有销量，销量合计%2")
-                .arg(m_model->rowsWithSales())
-                .arg(m_model->salesTotal());
     m_summary->setText(text);
     m_summary->setAccessibleName(m_summary->text());
 }

@@ -8,7 +8,8 @@
 class ItemTableModel;
 class QLabel;
 class QPushButton;
-class QSortFilterProxyModel;
+class ItemFilterModel;
+class QLineEdit;
 class QTableView;
 class QTimer;
 class TableCopier;
@@ -39,22 +40,27 @@ signals:
     void rowsShown();
     // The seller asked for the tables in a file.
     void exportRequested();
+    // The seller asked to see an item in the default browser (a web address).
+    void openRequested(const QString &address);
 
 private:
     void createWidgets();
     void scheduleUpdate();
     void showRows();
     void updateSummary();
+    // The rows the view shows, in its order.
+    Items shownRows() const;
 
     TitleMemo *m_titles;
     Items m_items;
 
     QLabel *m_summary = nullptr;
+    QLineEdit *m_filter = nullptr;
     QTableView *m_view = nullptr;
     QPushButton *m_copyAll = nullptr;
     QPushButton *m_export = nullptr;
     ItemTableModel *m_model = nullptr;
-    QSortFilterProxyModel *m_sorted = nullptr;
+    ItemFilterModel *m_sorted = nullptr;
     TableCopier *m_copier = nullptr;
     QTimer *m_updateTimer = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "rootspage.h"
 
+#include "largestfirst.h"
 #include "rootsworker.h"
 #include "roottablemodel.h"
 #include "tablecopy.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,13 +81,25 @@ void RootsPage::createWidgets()
     m_view->setModel(m_sorted);
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(RootTableModel::TitlesColumn, Qt::DescendingOrder);
+    // 提示 too: its first click puts the red rows first.
+    sortLargestFirst(m_view, {RootTableModel::TitlesColumn, RootTableModel::SalesColumn, RootTableModel::ShareColumn,
+                              RootTableModel::HintColumn});
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Arrows move between cells; Tab leaves the table, as it leaves every other control.
+    m_view->setTabKeyNavigation(false);
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(22);
     m_view->horizontalHeader()->setSectionResizeMode(RootTableModel::WordColumn, QHeaderView::Stretch);
     m_copier = new TableCopier(m_view);
     layout->addWidget(m_view, 1);
+    m_rootTitles = new QLabel(this);
+    m_rootTitles->setObjectName(QStringLiteral("rootTitlesLabel"));
+    m_rootTitles->setWordWrap(true);
+    m_rootTitles->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_rootTitles);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &RootsPage::showRootTitles);
+    connect(m_sorted, &QAbstractItemModel::modelReset, this, &RootsPage::showRootTitles);
 
     auto *copyRow = new QHBoxLayout;
     m_withAds = new QCheckBox(QCoreApplication::translate("RootsPage", "含广告宝贝"), this);
@@ -132,6 +146,7 @@ void RootsPage::createWidgets()
     updateSummary();
     updateTitleCheck();
     updateExportButton();
+    showRootTitles();
 }
 
 void RootsPage::startLoading()
@@ -446,6 +461,34 @@ void RootsPage::updateSellerWords(const QString &status)
     }
     m_sellerWordsLabel->setText(parts.join(QStringLiteral("  ")));
     m_sellerWordsLabel->setVisible(!parts.isEmpty());
+}
+
+void RootsPage::showRootTitles()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid()) {
+        m_rootTitles->clear();
+        m_rootTitles->hide();
+        return;
+    }
+    const Root &root = m_model->table().roots.at(m_sorted->mapToSource(current).row());
+    QStringList titles;
+    for (const int title : root.titleIndexes) {
+        titles.append(m_tableTitles.value(title));
+    }
+    // A few lines here; every one in the tooltip.
+    constexpr int Shown = 3;
+    QString text = QCoreApplication::translate("RootsPage", "含“%1”的标题（%2条）：%3")
+                       .arg(root.word)
+                       .arg(titles.size())
+                       .arg(QStringList(titles.mid(0, Shown)).join(QStringLiteral(" ／ ")));
+    if (titles.size() > Shown) {
+        text += QStringLiteral(" …");
+    }
+    m_rootTitles->setText(text);
+    m_rootTitles->setToolTip(titles.join(u'\n'));
+    m_rootTitles->setAccessibleName(text);
+    m_rootTitles->show();
 }
 
 void RootsPage::updateExportButton()

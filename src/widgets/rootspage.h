@@ -72,6 +72,8 @@ private:
     void updateSellerWords(const QString &status = {});
     QStringList buildTitles() const;
     qint64 salesOfTitle(const QString &key) const;
+    // Which of the list's titles hold the root the seller is on.
+    void showRootTitles();
 
     TitleMemo *m_titles;
     const QString m_dictionaryDir;
@@ -85,6 +87,7 @@ private:
     QLabel *m_check = nullptr;
     QLineEdit *m_sellerWord = nullptr;
     QLabel *m_sellerWordsLabel = nullptr;
+    QLabel *m_rootTitles = nullptr;
     RootTableModel *m_model = nullptr;
     RootSortModel *m_sorted = nullptr;
     QTimer *m_updateTimer = nullptr;

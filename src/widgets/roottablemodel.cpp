@@ -88,6 +88,9 @@ QVariant RootTableModel::data(const QModelIndex &index, int role) const
 
 QVariant RootTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole) {
+        return headerToolTip(section);
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
@@ -104,6 +107,25 @@ QVariant RootTableModel::headerData(int section, Qt::Orientation orientation, in
         return QCoreApplication::translate("RootTable", "首现");
     case HintColumn:
         return QCoreApplication::translate("RootTable", "提示");
+    }
+    return {};
+}
+
+QString RootTableModel::headerToolTip(int section)
+{
+    switch (section) {
+    case WordColumn:
+        return QCoreApplication::translate("RootTable", "标题里的词，全角半角、大小写算同一个");
+    case TitlesColumn:
+        return QCoreApplication::translate("RootTable", "含这个词的标题有几条（一条标题只算一次）");
+    case SalesColumn:
+        return QCoreApplication::translate("RootTable", "这些标题下宝贝的销量之和（每件宝贝只算一次）");
+    case ShareColumn:
+        return QCoreApplication::translate("RootTable", "含这个词的标题占全部标题的比例");
+    case FirstColumn:
+        return QCoreApplication::translate("RootTable", "第一次出现在第几条标题");
+    case HintColumn:
+        return QCoreApplication::translate("RootTable", "“违禁”：广告法禁用的词或医疗用语，标题里不要用");
     }
     return {};
 }

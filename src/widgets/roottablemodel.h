@@ -28,6 +28,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // What a column means, for its header's tooltip.
+    static QString headerToolTip(int section);
+
 private:
     RootTable m_table;
     QVector<qint64> m_sales;

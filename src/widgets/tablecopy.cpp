@@ -59,6 +59,11 @@ QString TableCopier::rowsAsText(const QList<int> &rows, bool withHeader) const
 
 QString TableCopier::tableAsHtml() const
 {
+    return rowsAsHtml(allRows());
+}
+
+QString TableCopier::rowsAsHtml(const QList<int> &rows) const
+{
     const QAbstractItemModel *model = m_view->model();
     // Without the charset a spreadsheet may read the Chinese as its own locale's code page.
     QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><table><tr>");
@@ -68,7 +73,7 @@ QString TableCopier::tableAsHtml() const
                 QStringLiteral("</th>");
     }
     html += QStringLiteral("</tr>");
-    for (int r = 0; r < model->rowCount(); ++r) {
+    for (const int r : rows) {
         html += QStringLiteral("<tr>");
         for (int c = 0; c < columns; ++c) {
             const QString text = pastedText(model->index(r, c)).toHtmlEscaped();
@@ -97,14 +102,24 @@ void TableCopier::copySelection() const
 
 void TableCopier::copyAll() const
 {
+    copyRows(allRows());
+}
+
+void TableCopier::copyRows(const QList<int> &rows) const
+{
+    auto *data = new QMimeData;
+    data->setText(rowsAsText(rows, true));
+    data->setHtml(rowsAsHtml(rows));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+QList<int> TableCopier::allRows() const
+{
     QList<int> rows;
     for (int r = 0; r < m_view->model()->rowCount(); ++r) {
         rows.append(r);
     }
-    auto *data = new QMimeData;
-    data->setText(rowsAsText(rows, true));
-    data->setHtml(tableAsHtml());
-    QApplication::clipboard()->setMimeData(data);
+    return rows;
 }
 
 bool TableCopier::eventFilter(QObject *watched, QEvent *event)

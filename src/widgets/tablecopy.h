@@ -20,13 +20,18 @@ public:
 
     QString rowsAsText(const QList<int> &rows, bool withHeader) const;
     QString tableAsHtml() const;
+    QString rowsAsHtml(const QList<int> &rows) const;
     void copySelection() const;
     void copyAll() const;
+    // The rows under the header, as text and as an HTML table.
+    void copyRows(const QList<int> &rows) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QList<int> allRows() const;
+
     QTableView *m_view;
     int m_linkColumn;
 };
