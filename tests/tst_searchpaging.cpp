@@ -55,8 +55,9 @@ void TestSearchPaging::paging_data()
     // Steps: query <pages> | page <names> (a page that loads and settles on these titles) | wall (a
     // page that stands on a login wall) | pass <names> (the wall passed to these titles) | fail (a
     // page that gets no answer) | elsewhere (a page sent to another site, with item links) | abandon (the wall window
-    // closed) | edit (the user writes into the list) | stop (the user presses 停止) | wait <ms>. Reported: "<ms>
-    // <what>"; open <page>, page K/N, titles, finished <how> <count> <pages read> <why it ended>.
+    // closed) | edit (the user writes into the list) | stop (the user presses 停止) | resume (goes on from the page
+    // whose wall window was closed) | wait <ms>. Reported: "<ms> <what>"; open <page>, page K/N, titles, finished <how>
+    // <count> <pages read> <why it ended>.
     const auto list = [](std::initializer_list<const char *> lines) {
         QStringList all;
         for (const char *line : lines) {
@@ -92,6 +93,18 @@ void TestSearchPaging::paging_data()
         << list({"query 3", "page a", "wait 1000", "wall", "abandon", "wait 5000"})
         << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3",
                  "4000 finished Abandoned 1 2 Failed"})
+        << QStringLiteral("1.1:a");
+    QTest::newRow("gone on from page 2 after its wall window was closed: page 1's titles stay")
+        << list({"query 3", "page a", "wait 1000", "wall", "abandon", "wait 5000", "resume", "page b", "wait 1000",
+                 "page c", "wait 5000"})
+        << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3",
+                 "4000 finished Abandoned 1 2 Failed", "9000 open 2", "9000 page 2/3", "9000 titles a|b",
+                 "11500 open 3", "11500 page 3/3", "11500 titles a|b|c", "13000 finished Done 3 3 AllPages"})
+        << QStringLiteral("1.1:a 2.1:b 3.1:c");
+    QTest::newRow("nothing to go on from after a search that ended otherwise")
+        << list({"query 3", "page a", "wait 1000", "fail", "resume", "wait 5000"})
+        << list({"0 open 1", "0 page 1/3", "0 titles a", "2500 open 2", "2500 page 2/3",
+                 "2500 finished Unreachable 1 2 Failed"})
         << QStringLiteral("1.1:a");
     QTest::newRow("page 2 cannot be opened: ended so, with the titles so far")
         << list({"query 3", "page a", "wait 1000", "fail", "wait 5000"})
@@ -252,6 +265,8 @@ void TestSearchPaging::paging()
             paging.end();
         } else if (verb == u"stop") {
             paging.stop();
+        } else if (verb == u"resume") {
+            paging.resume();
         } else if (verb == u"wait") {
             const int ms = words.at(1).toInt();
             for (int waited = 0; waited < ms; waited += 100) {

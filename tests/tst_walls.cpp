@@ -103,6 +103,7 @@ private slots:
     void leaveQuestionInAnyLanguage();
     void newQueryWhileTheWallIsOpen();
     void pagesWithASliderOnPageTwo();
+    void closedSliderOnPageTwoGoesOnFromThere();
     void loginPassedAfterTheOpenLimitThenResultsStreamIn();
     void stepsInTheWallWindow_data();
     void stepsInTheWallWindow();
@@ -110,6 +111,9 @@ private slots:
     void searchSentToAnotherSite();
 
 private:
+    // Page 1 of the sample cards, page 2 of five others behind a slider while *slider holds, and a
+    // page 3 that repeats page 2; gives page 2's cards.
+    QList<ResultCard> serveSliderOnPageTwo(const std::shared_ptr<bool> &slider);
     // The item table and the roots' sales after the three pages of pagesWithASliderOnPageTwo.
     void checkItemsOfThreePages();
     // Waits until the wall of kind is reported and its window shows the page.
@@ -469,17 +473,15 @@ void TestWalls::searchSentToAnotherSite()
     }
 }
 
-void TestWalls::pagesWithASliderOnPageTwo()
+QList<ResultCard> TestWalls::serveSliderOnPageTwo(const std::shared_ptr<bool> &slider)
 {
-    // Page 1 lists the sample cards; page 2 has others, behind a slider; page 3 repeats page 2, so
-    // the market has no more pages, though five were asked for.
     const QList<ResultCard> more = plainCards(5);
     const QByteArray shell = shellPage(100);
     const auto pageOf = [](const LoopbackServer::Request &request) {
         return QUrlQuery(QUrl(QString::fromLatin1(request.target))).queryItemValue(QStringLiteral("page")).toInt();
     };
-    server().setHandler("/search", [this, shell, pageOf](const LoopbackServer::Request &request) {
-        if (pageOf(request) == 2 && !request.header("Cookie").contains("x5sec=passed")) {
+    server().setHandler("/search", [this, shell, pageOf, slider](const LoopbackServer::Request &request) {
+        if (pageOf(request) == 2 && *slider && !request.header("Cookie").contains("x5sec=passed")) {
             return LoopbackServer::redirect(
                 "/search/_____tmd_____/punish?x5secdata=x5a1b2c3&action=captcha&redirect=" +
                 QUrl::toPercentEncoding(QString::fromLatin1(server().baseUrl() + request.target)));
@@ -493,6 +495,44 @@ void TestWalls::pagesWithASliderOnPageTwo()
     });
     server().setPage("/search/_____tmd_____/punish", punishPage());
     server().setPage("/drawn", LoopbackServer::Page{"", "image/gif", 204});
+    return more;
+}
+
+void TestWalls::closedSliderOnPageTwoGoesOnFromThere()
+{
+    auto slider = std::make_shared<bool>(true);
+    const QList<ResultCard> more = serveSliderOnPageTwo(slider);
+    widgetNamed<QSpinBox>(window().form, "pagesSpinBox")->setValue(5);
+    window().search(QStringLiteral("枸杞子"));
+    WallWindow *wall = waitForWall(WallKind::Verification);
+    QVERIFY(wall);
+    QVERIFY(wall->close());
+
+    // Page 1's titles are the search's: it says where it stopped, and offers to go on from there.
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText() + QStringLiteral("（第2页的验证窗口已关闭）"));
+    QCOMPARE(window().memo->lines(), titlesOf(sampleCards()));
+    auto *resume = widgetNamed<QPushButton>(window().form, "resumePushButton");
+    auto *stop = widgetNamed<QPushButton>(window().form, "stopPushButton");
+    QVERIFY(resume->isVisible());
+    QVERIFY(!stop->isVisible());
+    QCOMPARE(resume->text(), QStringLiteral("从第2页继续"));
+
+    // The slider passed elsewhere meanwhile: page 2 opens, and the pages after it follow.
+    *slider = false;
+    QTest::mouseClick(resume, Qt::LeftButton);
+    QVERIFY(!resume->isVisible());
+    QVERIFY(stop->isVisible() && stop->isEnabled());
+    KORVELA_WAIT_COMPARE(window().activity(), finishedText() + QStringLiteral("（共2页，第3页没有新宝贝）"));
+    QCOMPARE(window().memo->lines(), titlesOf(sampleCards()) + titlesOf(more));
+    checkItemsOfThreePages();
+    QVERIFY(!resume->isVisible());
+}
+
+void TestWalls::pagesWithASliderOnPageTwo()
+{
+    // Page 1 lists the sample cards; page 2 has others, behind a slider; page 3 repeats page 2, so
+    // the market has no more pages, though five were asked for.
+    const QList<ResultCard> more = serveSliderOnPageTwo(std::make_shared<bool>(true));
     QStringList activities;
     connect(window().session, &SearchSession::loadBegan, window().form,
             [&] { activities.append(window().activity()); });

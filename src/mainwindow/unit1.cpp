@@ -160,6 +160,8 @@ void TForm1::createSearchPage()
     m_stop = createButton(QStringLiteral("stopPushButton"), QStringLiteral("停止"), GroupBox1, QRect(500, 18, 75, 25));
     m_stop->setAccessibleName(QStringLiteral("停止查询"));
     m_stop->setEnabled(false);
+    m_resume = createButton(QStringLiteral("resumePushButton"), QString(), GroupBox1, QRect(494, 18, 90, 25));
+    m_resume->hide();
 
     // How many result pages one search reads.
     m_pagesLabel = new QLabel(QStringLiteral("页数"), GroupBox1);
@@ -288,7 +290,8 @@ void TForm1::createTabOrder()
     QWidget::setTabOrder(Button2, PageControl1->tabBar());
     QWidget::setTabOrder(PageControl1->tabBar(), Button3);
     QWidget::setTabOrder(Button3, m_stop);
-    QWidget::setTabOrder(m_stop, m_pagesSpinBox);
+    QWidget::setTabOrder(m_stop, m_resume);
+    QWidget::setTabOrder(m_resume, m_pagesSpinBox);
     QWidget::setTabOrder(m_pagesSpinBox, Edit_Key);
     QWidget::setTabOrder(Edit_Key, Memo1);
     placeBottomRowLast();
@@ -322,6 +325,7 @@ void TForm1::createConnections()
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(m_stop, &QPushButton::clicked, m_paging, &SearchPaging::stop);
+    connect(m_resume, &QPushButton::clicked, this, &TForm1::resumeSearch);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(m_openFolder, &QPushButton::clicked, this, [this] { openFolder(m_exportFolder); });
     // Enter where the seller has just typed what to search for asks for it, as "查询" does.
@@ -420,7 +424,7 @@ void TForm1::Button3Click()
     try {
         runQuery(*m_paging, *Memo1, *StatusBar1, m_searchHost, Edit_Key->text(), m_pagesSpinBox->value());
         m_query = {Edit_Key->text(), m_pagesSpinBox->value(), 0, QDateTime::currentDateTime(), {}};
-        m_stop->setEnabled(true);
+        showSearchButtons(true);
         m_loginKeeper->setSearchRunning(true);
     } catch (...) {
         // The query fails silently; the user sees only what had already happened.
@@ -490,11 +494,39 @@ void TForm1::WebBrowser1SearchFinished(SearchSession::Finish how, int count, int
     if (m_stop->hasFocus()) {
         Button3->setFocus(Qt::OtherFocusReason);
     }
-    m_stop->setEnabled(false);
+    showSearchButtons(false);
     showTotal(*StatusBar1, count);
     m_query.pagesRead = pagesRead;
     // A switch of the kept login waited for this end; it carries the login made in this search.
     m_loginKeeper->setSearchRunning(false);
+}
+
+void TForm1::resumeSearch()
+{
+    try {
+        m_paging->resume();
+    } catch (...) {
+        // As a query that fails: silently.
+        return;
+    }
+    const bool focused = m_resume->hasFocus();
+    showSearchButtons(true);
+    if (focused) {
+        m_stop->setFocus(Qt::OtherFocusReason);
+    }
+    m_loginKeeper->setSearchRunning(true);
+}
+
+void TForm1::showSearchButtons(bool running)
+{
+    const bool resumable = !running && m_paging->canResume();
+    if (resumable) {
+        m_resume->setText(resumeText(m_paging->page()));
+        m_resume->setAccessibleName(m_resume->text());
+    }
+    m_resume->setVisible(resumable);
+    m_stop->setVisible(!resumable);
+    m_stop->setEnabled(running);
 }
 
 void TForm1::exportTables(const QString &pageSheet)

@@ -54,6 +54,7 @@ public:
     void WebBrowser1WallDetected(WallKind kind);
     void WebBrowser1WallPassed();
     void WebBrowser1SearchFinished(SearchSession::Finish how, int count, int pagesRead);
+    void resumeSearch();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -74,6 +75,8 @@ private:
     void closeWallWindow();
     // Ends a running search before the program goes, so what waited for its end is done.
     void endSearchForExit();
+    // 停止 while a search runs, or the way on from a closed wall's page.
+    void showSearchButtons(bool running);
     // Both places of the choice, the login's state and any problem say what the keeper holds.
     void showLoginState();
     // "退出登录并清除" asks once, then says what it did.
@@ -93,6 +96,8 @@ private:
     QPushButton *Button3 = nullptr;
     // Ends the search that runs, as the seller's edit does; usable only while one runs.
     QPushButton *m_stop = nullptr;
+    // In its place once a wall window of page 2 or later was closed: goes on from that page.
+    QPushButton *m_resume = nullptr;
     QLineEdit *Edit_Key = nullptr;
     QLabel *m_pagesLabel = nullptr;
     QSpinBox *m_pagesSpinBox = nullptr;

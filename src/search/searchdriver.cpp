@@ -73,6 +73,11 @@ QString finishText(SearchSession::Finish how, SearchPaging::Ending ending, int p
     return finishedText();
 }
 
+QString resumeText(int page)
+{
+    return QCoreApplication::translate("TitleHarvest", "从第%1页继续").arg(page);
+}
+
 QString processingText(int page, int pages)
 {
     if (pages <= 1) {

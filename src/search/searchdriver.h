@@ -26,5 +26,7 @@ QString finishText(SearchSession::Finish how, const QUrl &redirectedTo = {});
 /// how many pages were read, where the user stopped it, or whose wall window was closed.
 QString finishText(SearchSession::Finish how, SearchPaging::Ending ending, int page, int pages,
                    const QUrl &redirectedTo = {});
+/// The button that goes on from page K, whose wall window was closed.
+QString resumeText(int page);
 /// What the activity panel says while page K of N runs.
 QString processingText(int page, int pages);

@@ -47,6 +47,25 @@ void SearchPaging::stop()
     endByUser(Ending::Stopped);
 }
 
+bool SearchPaging::canResume() const
+{
+    return !m_running && m_ending == Ending::Failed && m_finish == SearchSession::Finish::Abandoned && m_page > 1;
+}
+
+void SearchPaging::resume()
+{
+    if (!canResume()) {
+        return;
+    }
+    m_clock.clearAlarm();
+    m_session.start(pageAddress(m_address, m_page));
+    m_running = true;
+    // What the closed page had shown is dropped with it.
+    m_titles = m_before;
+    m_items = m_itemsBefore;
+    emit pageStarted(m_page, m_pages);
+}
+
 void SearchPaging::endByUser(Ending ending)
 {
     if (!m_running) {
@@ -162,6 +181,7 @@ void SearchPaging::startPage(int page)
 void SearchPaging::finish(SearchSession::Finish how)
 {
     m_running = false;
+    m_finish = how;
     m_clock.clearAlarm();
     // A page sent to another site was never read.
     const int pagesRead = how == SearchSession::Finish::Redirected ? m_page - 1 : m_page;

@@ -42,6 +42,12 @@ public:
     void end();
     /// The user stopped the search: the same, keeping what is listed.
     void stop();
+    /// Whether the last search ended at a page whose wall window was closed, with pages before it
+    /// read: it can go on from that page.
+    bool canResume() const;
+    /// Goes on from that page, as if its wall had been passed: the titles of the pages before stay,
+    /// and the pages after it follow. A refusal of the browser propagates.
+    void resume();
 
     bool Busy() const { return m_running; }
     int page() const { return m_page; }
@@ -77,6 +83,7 @@ private:
     int m_page = 0;
     bool m_running = false;
     Ending m_ending = Ending::AllPages;
+    SearchSession::Finish m_finish = SearchSession::Finish::Done;
     // The titles of the pages before this one, and of all pages read so far.
     QStringList m_before;
     QStringList m_titles;
