@@ -149,7 +149,8 @@ inline QByteArray hostRule(const QString &name, const QString &address)
 // rules (hostRule); nothing else resolves differently.
 inline void setHostRules(const QByteArray &rules)
 {
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"" + rules + '"');
+    const QByteArray flags = "--host-resolver-rules=\"" + rules + '"';
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 // The program's start-up around a test class: the engine's needs before the application object,
