@@ -351,8 +351,11 @@ void TestRootTable::rules_data()
         << list({u"储物/箱/家用", u"储物/箱/大号", u"塑料/储物/箱", u"储物/箱/衣服", u"汽车/尾/箱/垫/后备/箱"})
         << list({u"储物箱 4"}) << list({u"箱"});
     QTest::newRow("single characters: no rows unless sellers' words, still joined")
-        << list({u"可/折叠/伞", u"可/折叠/椅", u"可/折叠/桌", u"晴雨/伞"}) << list({u"可折叠 3", u"伞 2"})
+        << list({u"可/折叠/伞", u"可/折叠/椅", u"可/折叠/桌", u"晴雨/伞", u"伞/黑胶"}) << list({u"可折叠 3", u"伞 3"})
         << list({u"可", u"椅", u"桌"});
+    QTest::newRow("a one-character root written only inside its words: no row of its own")
+        << list({u"晴雨/伞/黑胶", u"折叠/伞/防晒"}) << list({u"晴雨伞 1", u"折叠伞 1", u"晴雨 1", u"折叠 1"})
+        << list({u"伞"});
     QTest::newRow("words of no meaning: no rows, still joined")
         << list({u"带/盖/水杯", u"带/盖/饭盒", u"带/盖/碗/可用/微波炉"}) << list({u"带盖 3", u"微波炉 1"})
         << list({u"带", u"可用"});

@@ -921,6 +921,8 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
     table.titleCount = int(titles.size());
     QVector<Row> rows;
     QHash<QString, int> rowOf;
+    // The one-character words some title writes on their own, not only inside a word.
+    QSet<QString> alone;
     for (int t = 0; t < joined->words.size(); ++t) {
         if (cancelled()) {
             return std::nullopt;
@@ -948,6 +950,9 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
         };
         for (const Token &word : joined->words.at(t)) {
             count(word.key, word.text, false);
+            if (characterCount(word.key) == 1) {
+                alone.insert(word.key);
+            }
             for (const Match &part : word.inner) {
                 count(word.key.mid(part.at, part.length), word.text.mid(part.at, part.length), false);
             }
@@ -967,7 +972,9 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
         }
     }
     for (const Row &row : std::as_const(rows)) {
-        const bool lone = characterCount(row.key) == 1 && !lists.single.contains(row.key);
+        // 灯 only ever in 吸顶灯 and 台灯 is the seller's category, already in those rows: a row of
+        // its own only where some title writes it apart.
+        const bool lone = characterCount(row.key) == 1 && (!lists.single.contains(row.key) || !alone.contains(row.key));
         // A red row stays whatever the seller says of its word: it is a warning.
         if (row.root.forbidden ||
             !(lone || lists.quiet.contains(row.key) || (lists.notRoots.contains(row.key) && !row.root.sellers))) {
