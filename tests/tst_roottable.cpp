@@ -353,6 +353,9 @@ void TestRootTable::rules_data()
     QTest::newRow("single characters: no rows unless sellers' words, still joined")
         << list({u"可/折叠/伞", u"可/折叠/椅", u"可/折叠/桌", u"晴雨/伞", u"伞/黑胶"}) << list({u"可折叠 3", u"伞 3"})
         << list({u"可", u"椅", u"桌"});
+    QTest::newRow("a head between two words goes with the word before it")
+        << list({u"晴雨/伞/黑胶", u"晴雨/伞/黑胶/防晒", u"折叠/晴雨/伞/黑胶", u"晴雨/两用"})
+        << list({u"晴雨伞 3", u"黑胶 3", u"晴雨 4"}) << list({u"伞黑胶"});
     QTest::newRow("a one-character root written only inside its words: no row of its own")
         << list({u"晴雨/伞/黑胶", u"折叠/伞/防晒"}) << list({u"晴雨伞 1", u"折叠伞 1", u"晴雨 1", u"折叠 1"})
         << list({u"伞"});

@@ -638,7 +638,12 @@ std::optional<Joins> joinOnce(Runs &all, const Lists &lists, const JoinRule &rul
             const int lengthB = b.size() == 1 ? 1 : characterCount(b);
             // Two words only as the splitter gave them: 夏季 + 薄款 is a phrase of three pieces.
             const bool plainWords = lengthA == 2 && lengthB == 2 && !run.at(i).joined && !run.at(i + 1).joined;
-            if ((lengthA == 1 || lengthB == 1 || plainWords) && lengthA + lengthB <= rule.maxLength) {
+            // A head between two words goes with the one before (拖把/头/替换: 拖把头, not 头替换);
+            // before a single character it may be a word with it (迷你/球/釜: 球釜).
+            const bool headOfTheWordBefore = lengthA == 1 && lengthB >= 2 && i > 0 && lists.heads.contains(a) &&
+                                             run.at(i - 1).kind == Kind::Word && characterCount(run.at(i - 1).key) >= 2;
+            if ((lengthA == 1 || lengthB == 1 || plainWords) && !headOfTheWordBefore &&
+                lengthA + lengthB <= rule.maxLength) {
                 QVector<int> &pairTitles = together[{a, b}];
                 if (pairTitles.isEmpty() || pairTitles.constLast() != title) {
                     pairTitles.append(title);
