@@ -539,6 +539,37 @@ void applyJoins(QVector<Token> &run, const Joins &joins)
     run = joined;
 }
 
+// The page's words as the splitter gave them, of two characters or more.
+QSet<QString> wordsOf(const QVector<QVector<Token>> &runs)
+{
+    QSet<QString> words;
+    for (const QVector<Token> &run : runs) {
+        for (const Token &token : run) {
+            if (token.kind == Kind::Word && characterCount(token.key) >= 2) {
+                words.insert(token.key);
+            }
+        }
+    }
+    return words;
+}
+
+// 盖碗茶/杯 is 盖碗/茶杯 where both are words of the page: the head goes with the word it heads.
+// Before the joins, which would take 盖碗茶 + 杯 as seen together.
+void giveHeadsTheirWords(QVector<Token> &run, const Lists &lists, const QSet<QString> &pageWords)
+{
+    for (int i = 0; i + 1 < run.size(); ++i) {
+        const Token &a = run.at(i);
+        const Token &b = run.at(i + 1);
+        if (a.kind == Kind::Word && b.kind == Kind::Word && !a.joined && a.inner.isEmpty() && a.key.size() >= 3 &&
+            characterCount(a.key) == a.key.size() && b.key.size() == 1 && lists.heads.contains(b.key) &&
+            pageWords.contains(a.key.right(1) + b.key) && pageWords.contains(a.key.chopped(1))) {
+            Token word{a.text.right(1) + b.text, a.key.right(1) + b.key, Kind::Word};
+            run[i] = Token{a.text.chopped(1), a.key.chopped(1), Kind::Word};
+            run[i + 1] = std::move(word);
+        }
+    }
+}
+
 // Words sellers write fused with a head after them or a lead before them (切片 + 刀, 不 + 脱色),
 // made after the joins: the parts are counted inside the whole, so 切片 keeps its row and a head
 // that is no root alone no longer hides the word.
@@ -725,6 +756,10 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
         appendRuns(tokensOf(pieces.at(t), lists), all.runs);
         all.titleOf.insert(all.titleOf.size(), all.runs.size() - before, t);
     }
+    const QSet<QString> splitWords = wordsOf(all.runs);
+    for (QVector<Token> &run : all.runs) {
+        giveHeadsTheirWords(run, lists, splitWords);
+    }
     Joined joined;
     // Each pass may join a joined word again (吨+吨, then 吨吨+桶); a few passes reach every length.
     for (int pass = 0; pass < rule.maxLength; ++pass) {
@@ -737,14 +772,7 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
         }
         joined.joins.append(*joins);
     }
-    QSet<QString> pageWords;
-    for (const QVector<Token> &run : std::as_const(all.runs)) {
-        for (const Token &token : run) {
-            if (token.kind == Kind::Word && characterCount(token.key) >= 2) {
-                pageWords.insert(token.key);
-            }
-        }
-    }
+    const QSet<QString> pageWords = wordsOf(all.runs);
     for (QVector<Token> &run : all.runs) {
         applyHeadsAndLeads(run, lists, pageWords);
     }
