@@ -309,6 +309,9 @@ void TestRootTable::rules_data()
     QTest::newRow("多肉/植物: two words joined are still rows")
         << list({u"多肉/植物/盆栽", u"老桩/多肉/植物", u"多肉/植物/组合", u"多肉/花盆"})
         << list({u"多肉植物 3", u"多肉 4", u"植物 3", u"盆栽 1"}) << list({u"植物盆栽"});
+    QTest::newRow("雨伞/躺椅: two words each ending in a head are two things, not joined")
+        << list({u"雨伞/躺椅/户外", u"沙滩/雨伞/躺椅", u"雨伞/躺椅/折叠"}) << list({u"雨伞 3", u"躺椅 3"})
+        << list({u"雨伞躺椅"});
     QTest::newRow("a head no root alone counted in its word only")
         << list({u"晴雨/伞/女", u"伞/折叠"}) << list({u"晴雨伞 1", u"晴雨 1", u"伞 2"}) << list({u"伞折叠"});
     QTest::newRow("不/脱色 and 小/颗粒: a lead makes one word with the word after it")

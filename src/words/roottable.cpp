@@ -720,8 +720,10 @@ std::optional<Joins> joinOnce(Runs &all, const Lists &lists, const JoinRule &rul
         const double allowed = rule.maxApartShare * count;
         // Two words the category lists do not know, of two characters each: the lists hold the
         // trade's longer words already, and two known words side by side are two roots (智能 预约).
+        // Nor two words that each end in a head: two things named side by side (茶壶 茶杯).
         const bool words = characterCount(a) == 2 && characterCount(b) == 2 && !lists.products.contains(a) &&
-                           !lists.products.contains(b);
+                           !lists.products.contains(b) &&
+                           !(lists.heads.contains(a.right(1)) && lists.heads.contains(b.right(1)));
         if ((words && (nearlyAlwaysWith(a, it.value(), allowed) || nearlyAlwaysWith(b, it.value(), allowed))) ||
             (characterCount(a) == 1 && apartAtMost(a, b, it.value(), allowed)) ||
             (characterCount(b) == 1 && apartAtMost(b, a, it.value(), allowed))) {
