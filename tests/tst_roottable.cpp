@@ -362,6 +362,9 @@ void TestRootTable::rules_data()
     QTest::newRow("黑胶雨/伞 is 黑胶/雨伞 where both are words of the page, joined or not")
         << list({u"黑胶雨/伞/折叠", u"黑胶雨/伞/便携", u"雨伞/黑胶", u"晴雨/伞"})
         << list({u"雨伞 4", u"黑胶 3", u"晴雨伞 1"}) << list({u"黑胶雨伞", u"黑胶雨"});
+    QTest::newRow("晴雨/伞超/轻便 is 晴雨伞 超轻便 where the page writes 晴雨/伞 elsewhere")
+        << list({u"晴雨/伞超/轻便", u"晴雨/伞/黑胶", u"晴雨/两用"})
+        << list({u"晴雨伞 2", u"超轻便 1", u"轻便 1", u"晴雨 3"}) << list({u"伞超"});
     QTest::newRow("a one-character root written only inside its words: no row of its own")
         << list({u"晴雨/伞/黑胶", u"折叠/伞/防晒"}) << list({u"晴雨伞 1", u"折叠伞 1", u"晴雨 1", u"折叠 1"})
         << list({u"伞"});

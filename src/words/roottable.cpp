@@ -570,6 +570,24 @@ void giveHeadsTheirWords(QVector<Token> &run, const Lists &lists, const QSet<QSt
     }
 }
 
+// 卧室/灯全/光谱 is 卧室灯 全光谱 where the page writes 卧室/灯 elsewhere: the unknown-word model
+// glued a head to the lead after it. headed holds each word with the head that follows it somewhere.
+void cutHeadsFromLeads(QVector<Token> &run, const Lists &lists, const QSet<QString> &headed)
+{
+    for (int i = 1; i + 1 < run.size(); ++i) {
+        const Token &a = run.at(i);
+        const Token &b = run.at(i + 1);
+        if (a.kind != Kind::Word || a.joined || !a.inner.isEmpty() || a.key.size() != 2 || characterCount(a.key) != 2 ||
+            !lists.heads.contains(a.key.left(1)) || !lists.leads.contains(a.key.mid(1)) ||
+            !headed.contains(run.at(i - 1).key + a.key.left(1)) || b.kind != Kind::Word || characterCount(b.key) < 2) {
+            continue;
+        }
+        Token lead{a.text.mid(1), a.key.mid(1), Kind::Word};
+        run[i] = Token{a.text.left(1), a.key.left(1), Kind::Word};
+        run.insert(i + 1, std::move(lead));
+    }
+}
+
 // Words sellers write fused with a head after them or a lead before them (切片 + 刀, 不 + 脱色),
 // made after the joins: the parts are counted inside the whole, so 切片 keeps its row and a head
 // that is no root alone no longer hides the word.
@@ -762,6 +780,16 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
     for (QVector<Token> &run : all.runs) {
         giveHeadsTheirWords(run, lists, splitWords);
     }
+    // Before the joins, which may take 卧室 + 灯 into one.
+    QSet<QString> headed;
+    for (const QVector<Token> &run : std::as_const(all.runs)) {
+        for (int i = 0; i + 1 < run.size(); ++i) {
+            if (run.at(i).kind == Kind::Word && characterCount(run.at(i).key) >= 2 && run.at(i + 1).key.size() == 1 &&
+                lists.heads.contains(run.at(i + 1).key)) {
+                headed.insert(run.at(i).key + run.at(i + 1).key);
+            }
+        }
+    }
     Joined joined;
     // Each pass may join a joined word again (吨+吨, then 吨吨+桶); a few passes reach every length.
     for (int pass = 0; pass < rule.maxLength; ++pass) {
@@ -776,6 +804,7 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
     }
     const QSet<QString> pageWords = wordsOf(all.runs);
     for (QVector<Token> &run : all.runs) {
+        cutHeadsFromLeads(run, lists, headed);
         applyHeadsAndLeads(run, lists, pageWords);
     }
     joined.words.resize(pieces.size());
