@@ -309,6 +309,9 @@ void TestRootTable::rules_data()
     QTest::newRow("多肉/植物: two words joined are still rows")
         << list({u"多肉/植物/盆栽", u"老桩/多肉/植物", u"多肉/植物/组合", u"多肉/花盆"})
         << list({u"多肉植物 3", u"多肉 4", u"植物 3", u"盆栽 1"}) << list({u"植物盆栽"});
+    QTest::newRow("雨伞/躺椅: two words each ending in a head are two things, not joined")
+        << list({u"雨伞/躺椅/户外", u"沙滩/雨伞/躺椅", u"雨伞/躺椅/折叠"}) << list({u"雨伞 3", u"躺椅 3"})
+        << list({u"雨伞躺椅"});
     QTest::newRow("a head no root alone counted in its word only")
         << list({u"晴雨/伞/女", u"伞/折叠"}) << list({u"晴雨伞 1", u"晴雨 1", u"伞 2"}) << list({u"伞折叠"});
     QTest::newRow("不/脱色 and 小/颗粒: a lead makes one word with the word after it")
@@ -351,8 +354,20 @@ void TestRootTable::rules_data()
         << list({u"储物/箱/家用", u"储物/箱/大号", u"塑料/储物/箱", u"储物/箱/衣服", u"汽车/尾/箱/垫/后备/箱"})
         << list({u"储物箱 4"}) << list({u"箱"});
     QTest::newRow("single characters: no rows unless sellers' words, still joined")
-        << list({u"可/折叠/伞", u"可/折叠/椅", u"可/折叠/桌", u"晴雨/伞"}) << list({u"可折叠 3", u"伞 2"})
+        << list({u"可/折叠/伞", u"可/折叠/椅", u"可/折叠/桌", u"晴雨/伞", u"伞/黑胶"}) << list({u"可折叠 3", u"伞 3"})
         << list({u"可", u"椅", u"桌"});
+    QTest::newRow("a head between two words goes with the word before it")
+        << list({u"晴雨/伞/黑胶", u"晴雨/伞/黑胶/防晒", u"折叠/晴雨/伞/黑胶", u"晴雨/两用"})
+        << list({u"晴雨伞 3", u"黑胶 3", u"晴雨 4"}) << list({u"伞黑胶"});
+    QTest::newRow("黑胶雨/伞 is 黑胶/雨伞 where both are words of the page, joined or not")
+        << list({u"黑胶雨/伞/折叠", u"黑胶雨/伞/便携", u"雨伞/黑胶", u"晴雨/伞"})
+        << list({u"雨伞 4", u"黑胶 3", u"晴雨伞 1"}) << list({u"黑胶雨伞", u"黑胶雨"});
+    QTest::newRow("晴雨/伞超/轻便 is 晴雨伞 超轻便 where the page writes 晴雨/伞 elsewhere")
+        << list({u"晴雨/伞超/轻便", u"晴雨/伞/黑胶", u"晴雨/两用"})
+        << list({u"晴雨伞 2", u"超轻便 1", u"轻便 1", u"晴雨 3"}) << list({u"伞超"});
+    QTest::newRow("a one-character root written only inside its words: no row of its own")
+        << list({u"晴雨/伞/黑胶", u"折叠/伞/防晒"}) << list({u"晴雨伞 1", u"折叠伞 1", u"晴雨 1", u"折叠 1"})
+        << list({u"伞"});
     QTest::newRow("words of no meaning: no rows, still joined")
         << list({u"带/盖/水杯", u"带/盖/饭盒", u"带/盖/碗/可用/微波炉"}) << list({u"带盖 3", u"微波炉 1"})
         << list({u"带", u"可用"});

@@ -539,6 +539,55 @@ void applyJoins(QVector<Token> &run, const Joins &joins)
     run = joined;
 }
 
+// The page's words as the splitter gave them, of two characters or more.
+QSet<QString> wordsOf(const QVector<QVector<Token>> &runs)
+{
+    QSet<QString> words;
+    for (const QVector<Token> &run : runs) {
+        for (const Token &token : run) {
+            if (token.kind == Kind::Word && characterCount(token.key) >= 2) {
+                words.insert(token.key);
+            }
+        }
+    }
+    return words;
+}
+
+// 盖碗茶/杯 is 盖碗/茶杯 where both are words of the page: the head goes with the word it heads.
+// Before the joins, which would take 盖碗茶 + 杯 as seen together.
+void giveHeadsTheirWords(QVector<Token> &run, const Lists &lists, const QSet<QString> &pageWords)
+{
+    for (int i = 0; i + 1 < run.size(); ++i) {
+        const Token &a = run.at(i);
+        const Token &b = run.at(i + 1);
+        if (a.kind == Kind::Word && b.kind == Kind::Word && !a.joined && a.inner.isEmpty() && a.key.size() >= 3 &&
+            characterCount(a.key) == a.key.size() && b.key.size() == 1 && lists.heads.contains(b.key) &&
+            pageWords.contains(a.key.right(1) + b.key) && pageWords.contains(a.key.chopped(1))) {
+            Token word{a.text.right(1) + b.text, a.key.right(1) + b.key, Kind::Word};
+            run[i] = Token{a.text.chopped(1), a.key.chopped(1), Kind::Word};
+            run[i + 1] = std::move(word);
+        }
+    }
+}
+
+// 卧室/灯全/光谱 is 卧室灯 全光谱 where the page writes 卧室/灯 elsewhere: the unknown-word model
+// glued a head to the lead after it. headed holds each word with the head that follows it somewhere.
+void cutHeadsFromLeads(QVector<Token> &run, const Lists &lists, const QSet<QString> &headed)
+{
+    for (int i = 1; i + 1 < run.size(); ++i) {
+        const Token &a = run.at(i);
+        const Token &b = run.at(i + 1);
+        if (a.kind != Kind::Word || a.joined || !a.inner.isEmpty() || a.key.size() != 2 || characterCount(a.key) != 2 ||
+            !lists.heads.contains(a.key.left(1)) || !lists.leads.contains(a.key.mid(1)) ||
+            !headed.contains(run.at(i - 1).key + a.key.left(1)) || b.kind != Kind::Word || characterCount(b.key) < 2) {
+            continue;
+        }
+        Token lead{a.text.mid(1), a.key.mid(1), Kind::Word};
+        run[i] = Token{a.text.left(1), a.key.left(1), Kind::Word};
+        run.insert(i + 1, std::move(lead));
+    }
+}
+
 // Words sellers write fused with a head after them or a lead before them (切片 + 刀, 不 + 脱色),
 // made after the joins: the parts are counted inside the whole, so 切片 keeps its row and a head
 // that is no root alone no longer hides the word.
@@ -638,7 +687,12 @@ std::optional<Joins> joinOnce(Runs &all, const Lists &lists, const JoinRule &rul
             const int lengthB = b.size() == 1 ? 1 : characterCount(b);
             // Two words only as the splitter gave them: 夏季 + 薄款 is a phrase of three pieces.
             const bool plainWords = lengthA == 2 && lengthB == 2 && !run.at(i).joined && !run.at(i + 1).joined;
-            if ((lengthA == 1 || lengthB == 1 || plainWords) && lengthA + lengthB <= rule.maxLength) {
+            // A head between two words goes with the one before (拖把/头/替换: 拖把头, not 头替换);
+            // before a single character it may be a word with it (迷你/球/釜: 球釜).
+            const bool headOfTheWordBefore = lengthA == 1 && lengthB >= 2 && i > 0 && lists.heads.contains(a) &&
+                                             run.at(i - 1).kind == Kind::Word && characterCount(run.at(i - 1).key) >= 2;
+            if ((lengthA == 1 || lengthB == 1 || plainWords) && !headOfTheWordBefore &&
+                lengthA + lengthB <= rule.maxLength) {
                 QVector<int> &pairTitles = together[{a, b}];
                 if (pairTitles.isEmpty() || pairTitles.constLast() != title) {
                     pairTitles.append(title);
@@ -684,8 +738,10 @@ std::optional<Joins> joinOnce(Runs &all, const Lists &lists, const JoinRule &rul
         const double allowed = rule.maxApartShare * count;
         // Two words the category lists do not know, of two characters each: the lists hold the
         // trade's longer words already, and two known words side by side are two roots (智能 预约).
+        // Nor two words that each end in a head: two things named side by side (茶壶 茶杯).
         const bool words = characterCount(a) == 2 && characterCount(b) == 2 && !lists.products.contains(a) &&
-                           !lists.products.contains(b);
+                           !lists.products.contains(b) &&
+                           !(lists.heads.contains(a.right(1)) && lists.heads.contains(b.right(1)));
         if ((words && (nearlyAlwaysWith(a, it.value(), allowed) || nearlyAlwaysWith(b, it.value(), allowed))) ||
             (characterCount(a) == 1 && apartAtMost(a, b, it.value(), allowed)) ||
             (characterCount(b) == 1 && apartAtMost(b, a, it.value(), allowed))) {
@@ -720,6 +776,20 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
         appendRuns(tokensOf(pieces.at(t), lists), all.runs);
         all.titleOf.insert(all.titleOf.size(), all.runs.size() - before, t);
     }
+    const QSet<QString> splitWords = wordsOf(all.runs);
+    for (QVector<Token> &run : all.runs) {
+        giveHeadsTheirWords(run, lists, splitWords);
+    }
+    // Before the joins, which may take 卧室 + 灯 into one.
+    QSet<QString> headed;
+    for (const QVector<Token> &run : std::as_const(all.runs)) {
+        for (int i = 0; i + 1 < run.size(); ++i) {
+            if (run.at(i).kind == Kind::Word && characterCount(run.at(i).key) >= 2 && run.at(i + 1).key.size() == 1 &&
+                lists.heads.contains(run.at(i + 1).key)) {
+                headed.insert(run.at(i).key + run.at(i + 1).key);
+            }
+        }
+    }
     Joined joined;
     // Each pass may join a joined word again (吨+吨, then 吨吨+桶); a few passes reach every length.
     for (int pass = 0; pass < rule.maxLength; ++pass) {
@@ -732,15 +802,9 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
         }
         joined.joins.append(*joins);
     }
-    QSet<QString> pageWords;
-    for (const QVector<Token> &run : std::as_const(all.runs)) {
-        for (const Token &token : run) {
-            if (token.kind == Kind::Word && characterCount(token.key) >= 2) {
-                pageWords.insert(token.key);
-            }
-        }
-    }
+    const QSet<QString> pageWords = wordsOf(all.runs);
     for (QVector<Token> &run : all.runs) {
+        cutHeadsFromLeads(run, lists, headed);
         applyHeadsAndLeads(run, lists, pageWords);
     }
     joined.words.resize(pieces.size());
@@ -921,6 +985,8 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
     table.titleCount = int(titles.size());
     QVector<Row> rows;
     QHash<QString, int> rowOf;
+    // The one-character words some title writes on their own, not only inside a word.
+    QSet<QString> alone;
     for (int t = 0; t < joined->words.size(); ++t) {
         if (cancelled()) {
             return std::nullopt;
@@ -948,6 +1014,9 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
         };
         for (const Token &word : joined->words.at(t)) {
             count(word.key, word.text, false);
+            if (characterCount(word.key) == 1) {
+                alone.insert(word.key);
+            }
             for (const Match &part : word.inner) {
                 count(word.key.mid(part.at, part.length), word.text.mid(part.at, part.length), false);
             }
@@ -967,7 +1036,9 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
         }
     }
     for (const Row &row : std::as_const(rows)) {
-        const bool lone = characterCount(row.key) == 1 && !lists.single.contains(row.key);
+        // 灯 only ever in 吸顶灯 and 台灯 is the seller's category, already in those rows: a row of
+        // its own only where some title writes it apart.
+        const bool lone = characterCount(row.key) == 1 && (!lists.single.contains(row.key) || !alone.contains(row.key));
         // A red row stays whatever the seller says of its word: it is a warning.
         if (row.root.forbidden ||
             !(lone || lists.quiet.contains(row.key) || (lists.notRoots.contains(row.key) && !row.root.sellers))) {
