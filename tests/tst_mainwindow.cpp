@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 
@@ -520,8 +521,9 @@ void TestMainWindow::tableInItsOwnWindow()
     auto *back = widgetNamed<QPushButton>(pages->widget(page), "bringBackPushButton");
     QVERIFY(back->isVisible());
     QVERIFY(!button->isVisible());
-    // The same view, following the same search.
+    // The same view, following the same search; its room goes to its text, not to an empty margin.
     auto *view = shown->findChild<QTableView *>();
+    QTRY_VERIFY(view->horizontalHeader()->length() >= view->viewport()->width() - 2);
     const int rows = view->model()->rowCount();
     auto *memo = widgetNamed<TitleMemo>(m_form, "Memo1");
     memo->appendLine(QStringLiteral("宁夏枸杞子 特级 500g"));

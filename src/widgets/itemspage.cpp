@@ -74,7 +74,8 @@ void ItemsPage::createWidgets()
         header->resizeSection(column, 30);
     }
     // Narrower than the title's text, so 广告 stays in sight beside the shop.
-    header->resizeSection(ItemTableModel::TitleColumn, 170);
+    header->resizeSection(ItemTableModel::TitleColumn, TitleWidth);
+    header->resizeSection(ItemTableModel::AddressColumn, AddressWidth);
     header->resizeSection(ItemTableModel::PriceColumn, 60);
     header->resizeSection(ItemTableModel::SalesColumn, 60);
     header->resizeSection(ItemTableModel::RegionColumn, 70);
@@ -170,4 +171,26 @@ void ItemsPage::updateSummary()
     }
     m_summary->setText(text);
     m_summary->setAccessibleName(m_summary->text());
+}
+
+void ItemsPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The view takes its new size from the layout after this event.
+    QMetaObject::invokeMethod(this, &ItemsPage::fitTextColumns, Qt::QueuedConnection);
+}
+
+void ItemsPage::fitTextColumns()
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    int others = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (column != ItemTableModel::TitleColumn && column != ItemTableModel::AddressColumn &&
+            !header->isSectionHidden(column)) {
+            others += header->sectionSize(column);
+        }
+    }
+    const int extra = std::max(0, m_view->viewport()->width() - others - TitleWidth - AddressWidth);
+    header->resizeSection(ItemTableModel::TitleColumn, TitleWidth + extra * 2 / 3);
+    header->resizeSection(ItemTableModel::AddressColumn, AddressWidth + extra - extra * 2 / 3);
 }

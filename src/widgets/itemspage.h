@@ -25,6 +25,9 @@ class ItemsPage final : public QWidget
 
 public:
     static constexpr int UpdateMs = 200;
+    // The title's and the link's columns as the window's own size leaves room for them.
+    static constexpr int TitleWidth = 170;
+    static constexpr int AddressWidth = 100;
 
     explicit ItemsPage(TitleMemo *titles, QWidget *parent = nullptr);
 
@@ -43,8 +46,13 @@ signals:
     // The seller asked to see an item in the default browser (a web address).
     void openRequested(const QString &address);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void createWidgets();
+    // Room the columns leave in a wide page (a window of its own) goes to the titles and links.
+    void fitTextColumns();
     void scheduleUpdate();
     void showRows();
     void updateSummary();
