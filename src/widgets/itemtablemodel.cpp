@@ -97,10 +97,14 @@ QVariant ItemTableModel::data(const QModelIndex &index, int role) const
                 return item.sales.value_or(-1);
             }
             return item.sales ? QVariant(*item.sales) : QVariant();
+        case SalesTextColumn:
+            return item.salesText;
         case RegionColumn:
             return item.region;
         case ShopColumn:
             return item.shop;
+        case IdColumn:
+            return item.id;
         case AdColumn:
             if (role == SortRole) {
                 return int(item.ad);
@@ -155,10 +159,14 @@ QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, in
         return QCoreApplication::translate("ItemTable", "价格");
     case SalesColumn:
         return QCoreApplication::translate("ItemTable", "销量");
+    case SalesTextColumn:
+        return QCoreApplication::translate("ItemTable", "销量原文");
     case RegionColumn:
         return QCoreApplication::translate("ItemTable", "地区");
     case ShopColumn:
         return QCoreApplication::translate("ItemTable", "店铺");
+    case IdColumn:
+        return QCoreApplication::translate("ItemTable", "宝贝ID");
     case AdColumn:
         return QCoreApplication::translate("ItemTable", "广告");
     case AddressColumn:
