@@ -154,15 +154,15 @@ void TestTodayPage::adsAndShopLinks()
         return sales;
     };
     const auto summary = [roots] { return widgetNamed<QLabel>(roots, "rootsSummaryLabel")->text(); };
-    KORVELA_WAIT(roots->table().titleCount == 5 && summary().contains(QStringLiteral("销量合计19300")));
-    // 枸杞 stands in the titles of 15000 and 300; 原浆 in the ad's title alone.
-    QCOMPARE(rootSales().value(QStringLiteral("枸杞")), QStringLiteral("15300"));
+    KORVELA_WAIT(roots->table().titleCount == 5 && summary().contains(QStringLiteral("销量合计19300+")));
+    // 枸杞 stands in the titles of 15000 ("1.5万+", a lower bound) and 300; 原浆 in the ad's title alone.
+    QCOMPARE(rootSales().value(QStringLiteral("枸杞")), QStringLiteral("15300+"));
     QVERIFY(!rootSales().contains(QStringLiteral("原浆")));
 
     withAds->click();
-    KORVELA_WAIT(roots->table().titleCount == 6 && summary().contains(QStringLiteral("销量合计29300")));
-    QCOMPARE(rootSales().value(QStringLiteral("枸杞")), QStringLiteral("25300"));
-    QCOMPARE(rootSales().value(QStringLiteral("原浆")), QStringLiteral("10000"));
+    KORVELA_WAIT(roots->table().titleCount == 6 && summary().contains(QStringLiteral("销量合计29300+")));
+    QCOMPARE(rootSales().value(QStringLiteral("枸杞")), QStringLiteral("25300+"));
+    QCOMPARE(rootSales().value(QStringLiteral("原浆")), QStringLiteral("10000+"));
     // The list stays the results'.
     QCOMPARE(window().memo->lines(), titles);
 

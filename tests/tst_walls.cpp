@@ -617,19 +617,19 @@ void TestWalls::checkItemsOfThreePages()
     // The roots count the sales of the titles they stand in, each item once: 枸杞 is in every title.
     auto *roots = widgetNamed<RootsPage>(window().form, "rootsPage");
     KORVELA_WAIT(roots->table().titleCount == window().memo->lineCount() &&
-                 widgetNamed<QLabel>(roots, "rootsSummaryLabel")->text().contains(QStringLiteral("销量合计43800")));
+                 widgetNamed<QLabel>(roots, "rootsSummaryLabel")->text().contains(QStringLiteral("销量合计43800+")));
     auto *rootsView = widgetNamed<QTableView>(roots, "rootsTableView");
     QHash<QString, QString> rootSales;
     for (int r = 0; r < rootsView->model()->rowCount(); ++r) {
         rootSales.insert(rootsView->model()->index(r, RootTableModel::WordColumn).data().toString(),
                          rootsView->model()->index(r, RootTableModel::SalesColumn).data().toString());
     }
-    QVERIFY2(rootSales.value(QStringLiteral("枸杞")) == QStringLiteral("43800"),
+    QVERIFY2(rootSales.value(QStringLiteral("枸杞")) == QStringLiteral("43800+"),
              qPrintable(QStringList(rootSales.keys()).join(u' ')));
-    // 黑枸杞's one card has no sales line; 中宁 stands in the title two shops sell (10000 + 800),
-    // in page 1's last card (3000) and in page 2's five (15000).
+    // 黑枸杞's one card has no sales line; 中宁 stands in the title two shops sell ("1万+" + 800,
+    // a lower bound), in page 1's last card (3000) and in page 2's five (15000).
     QCOMPARE(rootSales.value(QStringLiteral("黑枸杞")), QStringLiteral("0"));
-    QCOMPARE(rootSales.value(QStringLiteral("中宁")), QStringLiteral("28800"));
+    QCOMPARE(rootSales.value(QStringLiteral("中宁")), QStringLiteral("28800+"));
 
     // A line the seller deletes takes its items out; writing it back (in other letter case) brings them back.
     window().memo->setFocus();

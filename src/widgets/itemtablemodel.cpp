@@ -28,13 +28,12 @@ void ItemTableModel::setItems(const Items &items, const QStringList &lines)
     endResetModel();
 }
 
-QHash<QString, qint64> ItemTableModel::salesByTitle() const
+QHash<QString, SalesSum> ItemTableModel::salesByTitle() const
 {
-    QHash<QString, qint64> sales;
+    QHash<QString, SalesSum> sales;
     for (const Item &item : m_rows) {
         if (item.sales && !item.ad) {
-            qint64 &sum = sales[item.title.toCaseFolded()];
-            sum = addSales(sum, *item.sales);
+            sales[item.title.toCaseFolded()].add(item);
         }
     }
     return sales;

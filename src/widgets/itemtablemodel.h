@@ -40,7 +40,7 @@ public:
     const Items &rows() const { return m_rows; }
     // The summed sales of the rows under each title, by the title case-folded; only rows with sales,
     // the ads' rows left out.
-    QHash<QString, qint64> salesByTitle() const;
+    QHash<QString, SalesSum> salesByTitle() const;
     // The rows of items met only through ads.
     Items adRows() const;
     int rowsWithSales() const;
