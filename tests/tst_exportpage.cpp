@@ -266,8 +266,9 @@ void TestExportPage::workbookOfAThreePageSearch()
         QCOMPARE(cellAt(roots, r + 1, 0)[QLatin1String("value")].toString(), view->index(r, 0).data().toString());
         QCOMPARE(cellAt(roots, r + 1, 1)[QLatin1String("value")].toInt(),
                  view->index(r, RootTableModel::TitlesColumn).data().toInt());
+        // The figure, without the "+" the view adds to a lower bound.
         QCOMPARE(cellAt(roots, r + 1, 2)[QLatin1String("value")].toInt(),
-                 view->index(r, RootTableModel::SalesColumn).data().toInt());
+                 view->index(r, RootTableModel::SalesColumn).data(RootTableModel::SortRole).toInt());
         const QJsonObject share = cellAt(roots, r + 1, 3);
         QCOMPARE(share[QLatin1String("format")].toString(), QStringLiteral("0%"));
         QCOMPARE(QStringLiteral("%1%").arg(qRound(share[QLatin1String("value")].toDouble() * 100)),
@@ -299,7 +300,8 @@ void TestExportPage::csvOfThePage()
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.first(), QStringLiteral("词根,标题数,销量,占比,首现,提示,自定义"));
-    QCOMPARE(lines.at(1).section(u',', 2, 2), rootsView()->index(0, RootTableModel::SalesColumn).data().toString());
+    QCOMPARE(lines.at(1).section(u',', 2, 2),
+             rootsView()->index(0, RootTableModel::SalesColumn).data(RootTableModel::SortRole).toString());
     const QAbstractItemModel *view = rootsPage()->findChild<QTableView *>(QStringLiteral("rootsTableView"))->model();
     // Each row and the empty rest after the last CRLF.
     QCOMPARE(lines.size(), view->rowCount() + 2);

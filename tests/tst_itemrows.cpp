@@ -62,6 +62,12 @@ void TestItemRows::init()
         item.title = QStringLiteral("枸杞 %1").arg(i + 1);
         item.price = 10.5 + i;
         item.address = addresses.at(i);
+        // The script's row has no id, as an address without id= gives none.
+        item.id = i == 1 ? QString() : QString::number(11 * (i + 1));
+        if (i == 2) {
+            item.sales = 10000;
+            item.salesText = QStringLiteral("1万+人付款");
+        }
         item.shop = i == 1 ? QStringLiteral("中宁枸杞旗舰店") : QStringLiteral("小店%1").arg(i + 1);
         item.region = i == 2 ? QStringLiteral("宁夏 银川") : QStringLiteral("浙江 杭州");
         items.append(item);
@@ -160,12 +166,13 @@ void TestItemRows::copies_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("html");
-    // No row is an ad: their 广告 cells are empty.
-    const QString header = QStringLiteral("页\t位\t标题\t价格\t销量\t地区\t店铺\t广告\t链接\n");
+    // The columns of the export's sheet, 销量原文 and 宝贝ID too, though the view hides them. No row
+    // is an ad: their 广告 cells are empty.
+    const QString header = QStringLiteral("页\t位\t标题\t价格\t销量\t销量原文\t地区\t店铺\t宝贝ID\t链接\t广告\n");
     const QString row1 =
-        QStringLiteral("1\t1\t枸杞 1\t10.50\t\t浙江 杭州\t小店1\t\thttps://item.taobao.com/item.htm?id=11\n");
-    const QString row3 =
-        QStringLiteral("1\t3\t枸杞 3\t12.50\t\t宁夏 银川\t小店3\t\thttp://detail.tmall.com/item.htm?id=33\n");
+        QStringLiteral("1\t1\t枸杞 1\t10.50\t\t\t浙江 杭州\t小店1\t11\thttps://item.taobao.com/item.htm?id=11\t\n");
+    const QString row3 = QStringLiteral(
+        "1\t3\t枸杞 3\t12.50\t10000\t1万+人付款\t宁夏 银川\t小店3\t33\thttp://detail.tmall.com/item.htm?id=33\t\n");
     QTest::newRow("Ctrl+C on one cell: the cell") << "Ctrl+C cell" << QStringLiteral("12.50") << false;
     QTest::newRow("Ctrl+C on rows: under the header") << "Ctrl+C rows" << header + row1 + row3 << true;
     QTest::newRow("menu: the cell") << "menu cell" << QStringLiteral("12.50") << false;

@@ -50,6 +50,8 @@ private slots:
     void tableInItsOwnWindow();
     void pageKeysFromAnywhere_data();
     void pageKeysFromAnywhere();
+    void areaKeys_data();
+    void areaKeys();
     void enterStartsQuery_data();
     void enterStartsQuery();
     void closeBoxCloses();
@@ -582,6 +584,63 @@ void TestMainWindow::pageKeysFromAnywhere()
     // The keys change the page, not the control's own content.
     QCOMPARE(widgetNamed<QLineEdit>(m_form, "Edit_Key")->text(), QStringLiteral("枸杞子"));
     QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isVisible());
+}
+
+void TestMainWindow::areaKeys_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    // Where the focus goes: a control's name, or "tabs" for the page control's tabs.
+    QTest::addColumn<QString>("expected");
+    const int none = int(Qt::NoModifier);
+    const int shift = int(Qt::ShiftModifier);
+    QTest::newRow("F6 in the bottom row: the tabs") << "Button1" << 1 << int(Qt::Key_F6) << none << "tabs";
+    QTest::newRow("F6 on the tabs: the page") << "tabs" << 1 << int(Qt::Key_F6) << none << "itemsFilterLineEdit";
+    QTest::newRow("F6 in the item table: the bottom row")
+        << "itemsTableView" << 1 << int(Qt::Key_F6) << none << "Button4";
+    QTest::newRow("Shift+F6 in the item table: the tabs")
+        << "itemsTableView" << 1 << int(Qt::Key_F6) << shift << "tabs";
+    QTest::newRow("Shift+F6 in the bottom row: the page")
+        << "Button1" << 1 << int(Qt::Key_F6) << shift << "itemsFilterLineEdit";
+    QTest::newRow("F6 on the tabs of the search: 查询") << "tabs" << 0 << int(Qt::Key_F6) << none << "Button3";
+    QTest::newRow("F6 in the keyword: the bottom row") << "Edit_Key" << 0 << int(Qt::Key_F6) << none << "Button4";
+    QTest::newRow("F6 on the corner button: the page")
+        << "newWindowPushButton" << 2 << int(Qt::Key_F6) << none << "rootsTableView";
+    QTest::newRow("Esc in the item table: the page's first control")
+        << "itemsTableView" << 1 << int(Qt::Key_Escape) << none << "itemsFilterLineEdit";
+    // The table is the page's first control: the next one.
+    QTest::newRow("Esc in the root table: the page's next control")
+        << "rootsTableView" << 2 << int(Qt::Key_Escape) << none << "withAdsCheckBox";
+}
+
+void TestMainWindow::areaKeys()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, page);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expected);
+    fillTables();
+    auto *pages = widgetNamed<QTabWidget>(m_form, "PageControl1");
+    pages->setCurrentIndex(page);
+    const auto named = [this, pages](const QString &name) {
+        return name == u"tabs" ? pages->tabBar() : m_form->findChild<QWidget *>(name);
+    };
+    QWidget *widget = named(focus);
+    QVERIFY(widget);
+    widget->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == widget || QApplication::focusWidget() == widget->focusProxy());
+    if (auto *table = qobject_cast<QTableView *>(widget)) {
+        // On a cell, as a seller reading the table is.
+        table->setCurrentIndex(table->model()->index(0, 1));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QWidget *now = QApplication::focusWidget();
+    QVERIFY(now);
+    QCOMPARE(now == pages->tabBar() ? QStringLiteral("tabs") : now->objectName(), expected);
+    QCOMPARE(pages->currentIndex(), page);
 }
 
 void TestMainWindow::enterStartsQuery_data()

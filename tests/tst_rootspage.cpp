@@ -246,28 +246,30 @@ void TestRootsPage::salesOfEachRootsTitles()
     QCOMPARE(roots.cell(0, RootTableModel::SalesColumn), QString());
     QVERIFY(!roots.summary().contains(QStringLiteral("销量")));
 
-    // Keyed by the title case-folded, as the list's lines are compared.
-    roots.page->setTitleSales({{Titles.at(0).toCaseFolded(), 100},
-                               {Titles.at(1).toCaseFolded(), 2000},
-                               {Titles.at(2).toCaseFolded(), 30000}});
-    QVERIFY2(roots.summary().contains(QStringLiteral("，销量合计32100")), qPrintable(roots.summary()));
-    const QHash<QString, qint64> expected{
-        {QStringLiteral("连衣裙"), 32100}, // in all three
-        {QStringLiteral("碎花"), 30100},   // the first and the third
-        {QStringLiteral("法式"), 2000},    // the second alone
+    // Keyed by the title case-folded, as the list's lines are compared. The second title's figure
+    // is a lower bound ("1000+人付款"): so is every sum it goes into, and the sorting stays numeric.
+    roots.page->setTitleSales({{Titles.at(0).toCaseFolded(), SalesSum{100, false}},
+                               {Titles.at(1).toCaseFolded(), SalesSum{2000, true}},
+                               {Titles.at(2).toCaseFolded(), SalesSum{30000, false}}});
+    QVERIFY2(roots.summary().contains(QStringLiteral("，销量合计32100+")), qPrintable(roots.summary()));
+    const QHash<QString, QString> expected{
+        {QStringLiteral("连衣裙"), QStringLiteral("32100+")}, // in all three
+        {QStringLiteral("碎花"), QStringLiteral("30100")},    // the first and the third
+        {QStringLiteral("法式"), QStringLiteral("2000+")},    // the second alone
     };
-    QHash<QString, qint64> found;
+    QHash<QString, QString> found;
     for (int row = 0; row < roots.view()->model()->rowCount(); ++row) {
         if (expected.contains(roots.cell(row, RootTableModel::WordColumn))) {
-            found.insert(roots.cell(row, RootTableModel::WordColumn),
-                         roots.cell(row, RootTableModel::SalesColumn).toLongLong());
+            found.insert(roots.cell(row, RootTableModel::WordColumn), roots.cell(row, RootTableModel::SalesColumn));
         }
     }
     QCOMPARE(found, expected);
     // The default order stays by 标题数; 销量 sorts as numbers.
     QCOMPARE(roots.view()->horizontalHeader()->sortIndicatorSection(), int(RootTableModel::TitlesColumn));
     roots.view()->sortByColumn(RootTableModel::SalesColumn, Qt::DescendingOrder);
-    QCOMPARE(roots.cell(0, RootTableModel::SalesColumn), QStringLiteral("32100"));
+    QCOMPARE(roots.cell(0, RootTableModel::SalesColumn), QStringLiteral("32100+"));
+    // The sheet's cell a number still.
+    QCOMPARE(roots.page->exportRows().constFirst().sales, std::optional<double>(32100));
     const int last = roots.view()->model()->rowCount() - 1;
     QVERIFY(roots.cell(last, RootTableModel::SalesColumn).toLongLong() <= 100);
 }

@@ -490,9 +490,13 @@ void TestRootTable::titleCheckWords_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("missing");
-    QTest::newRow("a one-character root inside a word is lacking")
-        << QStringLiteral("奶茶/连衣裙") << QStringList{QStringLiteral("连衣裙")}
-        << QStringList{QStringLiteral("茶"), QStringLiteral("收腰"), QStringLiteral("耳机")};
+    // The seller sees 茶 in his title: "缺: 茶" would send him to add it again.
+    QTest::newRow("a one-character root inside a word is held")
+        << QStringLiteral("奶茶/连衣裙") << QStringList{QStringLiteral("连衣裙"), QStringLiteral("茶")}
+        << QStringList{QStringLiteral("收腰"), QStringLiteral("耳机")};
+    QTest::newRow("a one-character root inside a longer word is held")
+        << QStringLiteral("保温茶杯/连衣裙") << QStringList{QStringLiteral("连衣裙"), QStringLiteral("茶")}
+        << QStringList{QStringLiteral("收腰"), QStringLiteral("耳机")};
     QTest::newRow("a one-character root as a word is held")
         << QStringLiteral("茶/连衣裙") << QStringList{QStringLiteral("连衣裙"), QStringLiteral("茶")}
         << QStringList{QStringLiteral("收腰"), QStringLiteral("耳机")};

@@ -87,6 +87,8 @@ void TestTableCopy::itemCells()
     item.title = text;
     item.price = 39.9;
     item.sales = 1500;
+    item.salesText = QStringLiteral("1500人付款");
+    item.id = QStringLiteral("600001");
     item.region = QStringLiteral("宁夏 中卫");
     item.shop = text;
     item.address = text;
@@ -94,22 +96,25 @@ void TestTableCopy::itemCells()
     QCOMPARE(model->rowCount(), 1);
     CopyFixture table(model, ItemTableModel::AddressColumn);
 
-    // Not an ad: its 广告 cell is empty.
+    // The sheet's columns in its order; not an ad: its 广告 cell is empty.
     const QStringList expected{QStringLiteral("1"),
                                QStringLiteral("2"),
                                pasted,
                                QStringLiteral("39.90"),
                                QStringLiteral("1500"),
+                               QStringLiteral("1500人付款"),
                                QStringLiteral("宁夏 中卫"),
                                pasted,
-                               QString(),
-                               pasted};
+                               QStringLiteral("600001"),
+                               pasted,
+                               QString()};
     QCOMPARE(table.ctrlC(), expected);
     QString html;
     QCOMPARE(table.copyAll(&html), expected);
     const QString escaped = pasted.toHtmlEscaped();
-    QVERIFY2(html.contains(QStringLiteral("<td>1</td><td>2</td><td>%1</td><td>39.90</td><td>1500</td><td>宁夏 "
-                                          "中卫</td><td>%1</td><td></td><td><a href=\"%1\">%1</a></td>")
+    QVERIFY2(html.contains(QStringLiteral("<td>1</td><td>2</td><td>%1</td><td>39.90</td><td>1500</td><td>1500人付款</"
+                                          "td><td>宁夏 中卫</td><td>%1</td><td>600001</td><td><a "
+                                          "href=\"%1\">%1</a></td><td></td>")
                                .arg(escaped)),
              qPrintable(html));
 }

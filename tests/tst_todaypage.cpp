@@ -83,7 +83,7 @@ void TestTodayPage::adsAndShopLinks()
     KORVELA_WAIT_COMPARE(items->model().rowCount(), 6);
     auto *view = widgetNamed<QTableView>(items, "itemsTableView");
     const QAbstractItemModel *shown = view->model();
-    const auto row = [shown](int r) { return rowText(shown, r); };
+    const auto row = [view](int r) { return rowText(view, r); };
     const QString item = QStringLiteral("http://item.taobao.com/item.htm?id=");
     const QStringList expected{
         QStringLiteral("1|1|枸杞原浆 宁夏中宁鲜枸杞汁 30ml*10袋 礼盒装|59.00|10000|宁夏 中卫|杞乡人家|广告|"
@@ -124,9 +124,11 @@ void TestTodayPage::adsAndShopLinks()
     QTest::mouseClick(widgetNamed<QPushButton>(items, "itemsCopyAllPushButton"), Qt::LeftButton);
     const QStringList lines = QApplication::clipboard()->mimeData()->text().split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 7);
-    QCOMPARE(lines.at(0), QStringLiteral("页\t位\t标题\t价格\t销量\t地区\t店铺\t广告\t链接"));
-    QCOMPARE(lines.at(1).split(u'\t').value(7), QStringLiteral("广告"));
-    QCOMPARE(lines.at(2).split(u'\t').value(7), QString());
+    QCOMPARE(lines.at(0), QStringLiteral("页\t位\t标题\t价格\t销量\t销量原文\t地区\t店铺\t宝贝ID\t链接\t广告"));
+    QCOMPARE(lines.at(1).split(u'\t').value(10), QStringLiteral("广告"));
+    QCOMPARE(lines.at(2).split(u'\t').value(10), QString());
+    // Pasted, the copy reads as the export's sheet: its columns in its order.
+    QCOMPARE(lines.at(0).split(u'\t'), itemsSheet(items->exportRows()).header);
     QVERIFY(QApplication::clipboard()->mimeData()->html().contains(QStringLiteral("<td>广告</td>")));
 
     // The export's rows: the column 广告 in the sheet and the CSV, in the view's order.
@@ -152,15 +154,15 @@ void TestTodayPage::adsAndShopLinks()
         return sales;
     };
     const auto summary = [roots] { return widgetNamed<QLabel>(roots, "rootsSummaryLabel")->text(); };
-    KORVELA_WAIT(roots->table().titleCount == 5 && summary().contains(QStringLiteral("销量合计19300")));
-    // 枸杞 stands in the titles of 15000 and 300; 原浆 in the ad's title alone.
-    QCOMPARE(rootSales().value(QStringLiteral("枸杞")), QStringLiteral("15300"));
+    KORVELA_WAIT(roots->table().titleCount == 5 && summary().contains(QStringLiteral("销量合计19300+")));
+    // 枸杞 stands in the titles of 15000 ("1.5万+", a lower bound) and 300; 原浆 in the ad's title alone.
+    QCOMPARE(rootSales().value(QStringLiteral("枸杞")), QStringLiteral("15300+"));
     QVERIFY(!rootSales().contains(QStringLiteral("原浆")));
 
     withAds->click();
-    KORVELA_WAIT(roots->table().titleCount == 6 && summary().contains(QStringLiteral("销量合计29300")));
-    QCOMPARE(rootSales().value(QStringLiteral("枸杞")), QStringLiteral("25300"));
-    QCOMPARE(rootSales().value(QStringLiteral("原浆")), QStringLiteral("10000"));
+    KORVELA_WAIT(roots->table().titleCount == 6 && summary().contains(QStringLiteral("销量合计29300+")));
+    QCOMPARE(rootSales().value(QStringLiteral("枸杞")), QStringLiteral("25300+"));
+    QCOMPARE(rootSales().value(QStringLiteral("原浆")), QStringLiteral("10000+"));
     // The list stays the results'.
     QCOMPARE(window().memo->lines(), titles);
 

@@ -573,7 +573,7 @@ void TestWalls::checkItemsOfThreePages()
     KORVELA_WAIT_COMPARE(items->model().rowCount(), 10);
     auto *view = widgetNamed<QTableView>(items, "itemsTableView");
     const QAbstractItemModel *shown = view->model();
-    const auto row = [shown](int r) { return rowText(shown, r); };
+    const auto row = [view](int r) { return rowText(view, r); };
     QCOMPARE(row(0), QStringLiteral("1|1|宁夏特级枸杞子 中宁头茬免洗 500g 正品|39.90|10000|宁夏 中卫|中宁枸杞旗舰店||"
                                     "%1/item.htm?id=600001")
                          .arg(QStringLiteral("http://item.taobao.com")));
@@ -604,7 +604,7 @@ void TestWalls::checkItemsOfThreePages()
     const QMimeData *data = QApplication::clipboard()->mimeData();
     const QStringList lines = data->text().split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 11);
-    QCOMPARE(lines.at(0), QStringLiteral("页\t位\t标题\t价格\t销量\t地区\t店铺\t广告\t链接"));
+    QCOMPARE(lines.at(0), QStringLiteral("页\t位\t标题\t价格\t销量\t销量原文\t地区\t店铺\t宝贝ID\t链接\t广告"));
     QCOMPARE(lines.at(1).split(u'\t').value(4), QStringLiteral("15000"));
     QVERIFY(data->html().contains(QStringLiteral("<meta charset=\"utf-8\">")));
     QVERIFY(data->html().contains(QStringLiteral("<td><a href=\"http://item.taobao.com/item.htm?id=600001\">")));
@@ -617,19 +617,19 @@ void TestWalls::checkItemsOfThreePages()
     // The roots count the sales of the titles they stand in, each item once: 枸杞 is in every title.
     auto *roots = widgetNamed<RootsPage>(window().form, "rootsPage");
     KORVELA_WAIT(roots->table().titleCount == window().memo->lineCount() &&
-                 widgetNamed<QLabel>(roots, "rootsSummaryLabel")->text().contains(QStringLiteral("销量合计43800")));
+                 widgetNamed<QLabel>(roots, "rootsSummaryLabel")->text().contains(QStringLiteral("销量合计43800+")));
     auto *rootsView = widgetNamed<QTableView>(roots, "rootsTableView");
     QHash<QString, QString> rootSales;
     for (int r = 0; r < rootsView->model()->rowCount(); ++r) {
         rootSales.insert(rootsView->model()->index(r, RootTableModel::WordColumn).data().toString(),
                          rootsView->model()->index(r, RootTableModel::SalesColumn).data().toString());
     }
-    QVERIFY2(rootSales.value(QStringLiteral("枸杞")) == QStringLiteral("43800"),
+    QVERIFY2(rootSales.value(QStringLiteral("枸杞")) == QStringLiteral("43800+"),
              qPrintable(QStringList(rootSales.keys()).join(u' ')));
-    // 黑枸杞's one card has no sales line; 中宁 stands in the title two shops sell (10000 + 800),
-    // in page 1's last card (3000) and in page 2's five (15000).
+    // 黑枸杞's one card has no sales line; 中宁 stands in the title two shops sell ("1万+" + 800,
+    // a lower bound), in page 1's last card (3000) and in page 2's five (15000).
     QCOMPARE(rootSales.value(QStringLiteral("黑枸杞")), QStringLiteral("0"));
-    QCOMPARE(rootSales.value(QStringLiteral("中宁")), QStringLiteral("28800"));
+    QCOMPARE(rootSales.value(QStringLiteral("中宁")), QStringLiteral("28800+"));
 
     // A line the seller deletes takes its items out; writing it back (in other letter case) brings them back.
     window().memo->setFocus();

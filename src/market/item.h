@@ -47,3 +47,36 @@ inline qint64 addSales(qint64 sum, qint64 sales)
     qint64 total = 0;
     return qAddOverflow(sum, sales, &total) ? std::numeric_limits<qint64>::max() : total;
 }
+
+/// Whether the card's figure is a lower bound: "1万+人付款" is at least 10000.
+inline bool salesAreLowerBound(const Item &item)
+{
+    return item.salesText.contains(u'+');
+}
+
+/// Sales summed, and whether any figure summed was a lower bound, which makes the sum one too.
+struct SalesSum
+{
+    qint64 total = 0;
+    bool lowerBound = false;
+
+    void add(const SalesSum &other)
+    {
+        total = addSales(total, other.total);
+        lowerBound = lowerBound || other.lowerBound;
+    }
+    // The item's sales, if it has any.
+    void add(const Item &item)
+    {
+        if (item.sales) {
+            add(SalesSum{*item.sales, salesAreLowerBound(item)});
+        }
+    }
+    // "153599", or "153599+" for a lower bound.
+    QString text() const { return QString::number(total) + (lowerBound ? QStringLiteral("+") : QString()); }
+
+    friend bool operator==(const SalesSum &a, const SalesSum &b)
+    {
+        return a.total == b.total && a.lowerBound == b.lowerBound;
+    }
+};

@@ -17,26 +17,19 @@ QString itemsSummaryText(const Items &items)
 {
     int withSales = 0;
     int ads = 0;
-    qint64 total = 0;
-    bool lowerBound = false;
+    SalesSum total;
     QSet<QString> titles;
     for (const Item &item : items) {
         titles.insert(item.title.toCaseFolded());
         ads += item.ad ? 1 : 0;
-        if (item.sales) {
-            ++withSales;
-            total = addSales(total, *item.sales);
-            lowerBound = lowerBound || item.salesText.contains(u'+');
-        }
+        withSales += item.sales ? 1 : 0;
+        total.add(item);
     }
     QString text = QCoreApplication::translate("ItemsPage", "共%1件宝贝").arg(items.size());
     if (ads > 0) {
         text += QCoreApplication::translate("ItemsPage", "，其中广告%1件").arg(ads);
     }
-    text += QCoreApplication::translate("ItemsPage", "，%1件有销量，销量合计%2%3")
-                .arg(withSales)
-                .arg(total)
-                .arg(lowerBound ? QStringLiteral("+") : QString());
+    text += QCoreApplication::translate("ItemsPage", "，%1件有销量，销量合计%2").arg(withSales).arg(total.text());
     if (titles.size() < items.size()) {
         text += QCoreApplication::translate("ItemsPage", "（%1条标题：同一标题有几家店铺在卖）").arg(titles.size());
     }

@@ -81,6 +81,13 @@ void ItemsPage::createWidgets()
     header->resizeSection(ItemTableModel::RegionColumn, 70);
     header->resizeSection(ItemTableModel::ShopColumn, 100);
     header->resizeSection(ItemTableModel::AdColumn, 36);
+    // The copies carry these as the sheet does; the view has no room for them (the sales' tooltip
+    // shows the card's words).
+    m_view->setColumnHidden(ItemTableModel::SalesTextColumn, true);
+    m_view->setColumnHidden(ItemTableModel::IdColumn, true);
+    // 广告 stays in sight beside the shop; the long link comes last.
+    header->moveSection(header->visualIndex(ItemTableModel::AdColumn),
+                        header->visualIndex(ItemTableModel::AddressColumn));
     connect(m_filter, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_sorted->setText(text);
         updateSummary();

@@ -28,13 +28,12 @@ void ItemTableModel::setItems(const Items &items, const QStringList &lines)
     endResetModel();
 }
 
-QHash<QString, qint64> ItemTableModel::salesByTitle() const
+QHash<QString, SalesSum> ItemTableModel::salesByTitle() const
 {
-    QHash<QString, qint64> sales;
+    QHash<QString, SalesSum> sales;
     for (const Item &item : m_rows) {
         if (item.sales && !item.ad) {
-            qint64 &sum = sales[item.title.toCaseFolded()];
-            sum = addSales(sum, *item.sales);
+            sales[item.title.toCaseFolded()].add(item);
         }
     }
     return sales;
@@ -97,10 +96,14 @@ QVariant ItemTableModel::data(const QModelIndex &index, int role) const
                 return item.sales.value_or(-1);
             }
             return item.sales ? QVariant(*item.sales) : QVariant();
+        case SalesTextColumn:
+            return item.salesText;
         case RegionColumn:
             return item.region;
         case ShopColumn:
             return item.shop;
+        case IdColumn:
+            return item.id;
         case AdColumn:
             if (role == SortRole) {
                 return int(item.ad);
@@ -155,10 +158,14 @@ QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, in
         return QCoreApplication::translate("ItemTable", "价格");
     case SalesColumn:
         return QCoreApplication::translate("ItemTable", "销量");
+    case SalesTextColumn:
+        return QCoreApplication::translate("ItemTable", "销量原文");
     case RegionColumn:
         return QCoreApplication::translate("ItemTable", "地区");
     case ShopColumn:
         return QCoreApplication::translate("ItemTable", "店铺");
+    case IdColumn:
+        return QCoreApplication::translate("ItemTable", "宝贝ID");
     case AdColumn:
         return QCoreApplication::translate("ItemTable", "广告");
     case AddressColumn:

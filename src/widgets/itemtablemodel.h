@@ -5,7 +5,8 @@
 #include <QAbstractTableModel>
 #include <QHash>
 
-// The items of a search as rows: 页, 位, 标题, 价格, 销量, 地区, 店铺, 广告, 链接. An item is a row while
+// The items of a search as rows, in the columns of the export's sheet: 页, 位, 标题, 价格, 销量, 销量原文,
+// 地区, 店铺, 宝贝ID, 链接, 广告, so a copy pastes as the sheet reads. An item is a row while
 // a line of the list names it (its title, letter case ignored), so the seller's edits of the list
 // take items out and bring them back. An ad's item is a row throughout: the list holds no ad.
 class ItemTableModel final : public QAbstractTableModel
@@ -20,10 +21,12 @@ public:
         TitleColumn,
         PriceColumn,
         SalesColumn,
+        SalesTextColumn,
         RegionColumn,
         ShopColumn,
-        AdColumn,
+        IdColumn,
         AddressColumn,
+        AdColumn,
         ColumnCount
     };
     // The value a column sorts by: numbers for the number columns, a missing one below every other.
@@ -37,7 +40,7 @@ public:
     const Items &rows() const { return m_rows; }
     // The summed sales of the rows under each title, by the title case-folded; only rows with sales,
     // the ads' rows left out.
-    QHash<QString, qint64> salesByTitle() const;
+    QHash<QString, SalesSum> salesByTitle() const;
     // The rows of items met only through ads.
     Items adRows() const;
     int rowsWithSales() const;

@@ -266,7 +266,7 @@ void RootsPage::updateSummary()
                            .arg(shown.titleCount)
                            .arg(shown.roots.size());
         if (!m_titleSales.isEmpty() || (m_withAds->isChecked() && !m_adSales.isEmpty())) {
-            text += QCoreApplication::translate("RootsPage", "，销量合计%1").arg(m_salesTotal);
+            text += QCoreApplication::translate("RootsPage", "，销量合计%1").arg(m_salesTotal.text());
         }
         if (shown.forbiddenTitles > 0) {
             text += QCoreApplication::translate("RootsPage", "，%1条含违禁词").arg(shown.forbiddenTitles);
@@ -278,7 +278,7 @@ void RootsPage::updateSummary()
     m_summary->setAccessibleName(m_summary->text());
 }
 
-void RootsPage::setTitleSales(const QHash<QString, qint64> &salesByTitle)
+void RootsPage::setTitleSales(const QHash<QString, SalesSum> &salesByTitle)
 {
     m_titleSales = salesByTitle;
     updateSales();
@@ -287,7 +287,7 @@ void RootsPage::setTitleSales(const QHash<QString, qint64> &salesByTitle)
 void RootsPage::setAdItems(const Items &ads)
 {
     QStringList titles;
-    QHash<QString, qint64> sales;
+    QHash<QString, SalesSum> sales;
     QSet<QString> seen;
     for (const Item &ad : ads) {
         const QString key = ad.title.toCaseFolded();
@@ -296,8 +296,7 @@ void RootsPage::setAdItems(const Items &ads)
             titles.append(ad.title);
         }
         if (ad.sales) {
-            qint64 &sum = sales[key];
-            sum = addSales(sum, *ad.sales);
+            sales[key].add(ad);
         }
     }
     const bool titlesChanged = titles != m_adTitles;
@@ -312,37 +311,40 @@ void RootsPage::setAdItems(const Items &ads)
     updateSales();
 }
 
-qint64 RootsPage::salesOfTitle(const QString &key) const
+SalesSum RootsPage::salesOfTitle(const QString &key) const
 {
-    const qint64 sales = m_titleSales.value(key);
-    return m_withAds->isChecked() ? addSales(sales, m_adSales.value(key)) : sales;
+    SalesSum sales = m_titleSales.value(key);
+    if (m_withAds->isChecked()) {
+        sales.add(m_adSales.value(key));
+    }
+    return sales;
 }
 
 void RootsPage::updateSales()
 {
     const bool withAds = m_withAds->isChecked() && !m_adSales.isEmpty();
-    m_salesTotal = 0;
-    for (const qint64 sales : std::as_const(m_titleSales)) {
-        m_salesTotal = addSales(m_salesTotal, sales);
+    m_salesTotal = {};
+    for (const SalesSum &sales : std::as_const(m_titleSales)) {
+        m_salesTotal.add(sales);
     }
     if (withAds) {
-        for (const qint64 sales : std::as_const(m_adSales)) {
-            m_salesTotal = addSales(m_salesTotal, sales);
+        for (const SalesSum &sales : std::as_const(m_adSales)) {
+            m_salesTotal.add(sales);
         }
     }
-    QVector<qint64> perRoot;
+    QVector<SalesSum> perRoot;
     if (!m_titleSales.isEmpty() || withAds) {
         const QVector<Root> &roots = m_model->table().roots;
         perRoot.reserve(roots.size());
         for (const Root &root : roots) {
             // An item counts once for a root, whichever of the list's lines name it.
             QSet<QString> counted;
-            qint64 sum = 0;
+            SalesSum sum;
             for (const int title : root.titleIndexes) {
                 const QString key = m_tableTitles.value(title).toCaseFolded();
                 if (!counted.contains(key)) {
                     counted.insert(key);
-                    sum = addSales(sum, salesOfTitle(key));
+                    sum.add(salesOfTitle(key));
                 }
             }
             perRoot.append(sum);
@@ -375,9 +377,11 @@ QVector<ExportRoot> RootsPage::exportRows() const
     rows.reserve(m_sorted->rowCount());
     for (int r = 0; r < m_sorted->rowCount(); ++r) {
         const Root &root = table.roots.at(m_sorted->mapToSource(m_sorted->index(r, 0)).row());
-        // Blank, as in the view, until an item of the search has sales.
-        const QVariant sales = m_sorted->index(r, RootTableModel::SalesColumn).data();
-        rows.append({root.word, root.titles, sales.isValid() ? std::optional<double>(sales.toDouble()) : std::nullopt,
+        // Blank, as in the view, until an item of the search has sales; a number, "+" or not.
+        const QModelIndex sales = m_sorted->index(r, RootTableModel::SalesColumn);
+        rows.append({root.word, root.titles,
+                     sales.data().isValid() ? std::optional<double>(sales.data(RootTableModel::SortRole).toDouble())
+                                            : std::nullopt,
                      root.first, root.forbidden, root.sellers});
     }
     return rows;

@@ -42,7 +42,7 @@ public:
 
     // The summed sales of the items listed under each title (case-folded); empty when none has any.
     // The column 销量 and the summary show them.
-    void setTitleSales(const QHash<QString, qint64> &salesByTitle);
+    void setTitleSales(const QHash<QString, SalesSum> &salesByTitle);
     // The items met only through ads, whose titles and sales count while "含广告宝贝" is ticked.
     void setAdItems(const Items &ads);
     // The table's rows in the view's order, for a file.
@@ -71,7 +71,7 @@ private:
     void changeSellerWords(bool own);
     void updateSellerWords(const QString &status = {});
     QStringList buildTitles() const;
-    qint64 salesOfTitle(const QString &key) const;
+    SalesSum salesOfTitle(const QString &key) const;
     // Which of the list's titles hold the root the seller is on.
     void showRootTitles();
 
@@ -96,13 +96,13 @@ private:
     // The lines of the build in flight, and of the table shown: its roots' title places point there.
     QStringList m_buildTitles;
     QStringList m_tableTitles;
-    QHash<QString, qint64> m_titleSales;
+    QHash<QString, SalesSum> m_titleSales;
     SellerWords m_sellerWords;
     QString m_sellerWordsFile;
     // The ads' titles, each once, and their sales by the title case-folded.
     QStringList m_adTitles;
-    QHash<QString, qint64> m_adSales;
-    qint64 m_salesTotal = 0;
+    QHash<QString, SalesSum> m_adSales;
+    SalesSum m_salesTotal;
 
     enum class Dictionary { NotLoaded, Loading, Loaded, Missing };
     Dictionary m_dictionary = Dictionary::NotLoaded;

@@ -13,9 +13,9 @@ void RootTableModel::setTable(const RootTable &table)
     endResetModel();
 }
 
-void RootTableModel::setSales(const QVector<qint64> &sales)
+void RootTableModel::setSales(const QVector<SalesSum> &sales)
 {
-    m_sales = sales.size() == m_table.roots.size() ? sales : QVector<qint64>();
+    m_sales = sales.size() == m_table.roots.size() ? sales : QVector<SalesSum>();
     if (!m_table.roots.isEmpty()) {
         emit dataChanged(index(0, SalesColumn), index(rowCount() - 1, SalesColumn));
     }
@@ -46,7 +46,7 @@ QVariant RootTableModel::data(const QModelIndex &index, int role) const
         case TitlesColumn:
             return root.titles;
         case SalesColumn:
-            return m_sales.isEmpty() ? QVariant() : QVariant(m_sales.at(index.row()));
+            return m_sales.isEmpty() ? QVariant() : QVariant(m_sales.at(index.row()).text());
         case ShareColumn:
             return QStringLiteral("%1%").arg(share);
         case FirstColumn:
@@ -63,7 +63,7 @@ QVariant RootTableModel::data(const QModelIndex &index, int role) const
         case ShareColumn:
             return root.titles;
         case SalesColumn:
-            return m_sales.value(index.row());
+            return m_sales.value(index.row()).total;
         case FirstColumn:
             return root.first;
         case HintColumn:

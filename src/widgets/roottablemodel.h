@@ -1,5 +1,6 @@
 #pragma once
 
+#include "item.h"
 #include "roottable.h"
 
 #include <QAbstractTableModel>
@@ -20,8 +21,9 @@ public:
 
     void setTable(const RootTable &table);
     const RootTable &table() const { return m_table; }
-    // Each root's summed sales, in the table's order; empty leaves the column blank.
-    void setSales(const QVector<qint64> &sales);
+    // Each root's summed sales, in the table's order; empty leaves the column blank. A lower bound
+    // reads "1500+" and sorts as 1500.
+    void setSales(const QVector<SalesSum> &sales);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -33,7 +35,7 @@ public:
 
 private:
     RootTable m_table;
-    QVector<qint64> m_sales;
+    QVector<SalesSum> m_sales;
 };
 
 // Sorting of the root table: by the column's value; equal counts (标题数, 占比) by first place,

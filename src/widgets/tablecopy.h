@@ -5,7 +5,8 @@
 
 class QTableView;
 
-// Copies a table view's rows for a spreadsheet, as the view shows them (its order, its texts):
+// Copies a table view's rows for a spreadsheet in the view's order, every column of its model with
+// the model's texts, a column the view hides too (a page shows less than the sheet has):
 // Ctrl+C on the view the selected rows as tab-separated text; copyAll() every row under the header,
 // as such text and as an HTML table that names its charset, the link column's cells as links. A text
 // cell a spreadsheet would run as a formula is guarded in both as in a CSV file.

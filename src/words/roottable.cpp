@@ -820,6 +820,12 @@ bool mayHoldOthers(const Token &word)
     return (word.kind == Kind::Word || word.sellers) && word.key.size() >= 3 && word.key.size() <= LongestHoldingWord;
 }
 
+// A word the title check looks inside: any word of two characters or more that may be a word.
+bool mayHoldRoots(const Token &word)
+{
+    return (word.kind == Kind::Word || word.sellers) && word.key.size() >= 2 && word.key.size() <= LongestHoldingWord;
+}
+
 struct Row
 {
     Root root;
@@ -1083,11 +1089,12 @@ QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRul
             for (const Match &part : word.inner) {
                 add(word.key.mid(part.at, part.length), word.text.mid(part.at, part.length));
             }
-            if (!mayHoldOthers(word)) {
+            // Looser than the table's count: a title holding 保温杯 holds 杯 for whoever checks it.
+            if (!mayHoldRoots(word)) {
                 continue;
             }
             for (const QString &row : std::as_const(rows)) {
-                const int at = row.size() >= 2 && row.size() < word.key.size() ? int(word.key.indexOf(row)) : -1;
+                const int at = row.size() < word.key.size() ? int(word.key.indexOf(row)) : -1;
                 if (at >= 0) {
                     add(row, word.text.mid(at, row.size()));
                 }

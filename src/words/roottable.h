@@ -106,8 +106,8 @@ RootTable buildRootTable(const QStringList &titles, const Splitter &split, const
 std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitter &split, const WordRules &rules,
                                         const JoinRule &rule, const Cancelled &cancelled);
 
-/// The words of text as table splits and joins its titles, and the words of table's rows that a
-/// longer one holds, as the table counts them; each once.
+/// The words of text as table splits and joins its titles, and every row of table that one of
+/// them holds inside it, a row of one character too (保温杯 holds 杯); each once.
 QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRules &rules);
 
 /// The forbidden words and claims text holds, each as it stands in text, in order of place; none

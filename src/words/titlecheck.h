@@ -20,7 +20,7 @@ struct TitleCheck
 
 /// Checks title against the strongest (at most strongest) roots of table that are not forbidden,
 /// its words split and joined as the table's titles were: a root is held as a whole word, or
-/// inside a longer word as the table counts it.
+/// inside a longer word, one of a single character too (a title holding 保温杯 lacks no 杯).
 TitleCheck checkTitle(const QString &title, const RootTable &table, const WordRules &rules, int strongest = 10);
 
 /// The check in one line: "52/60  违禁: 最  含: 连衣裙 雪纺  缺: 收腰 显瘦".

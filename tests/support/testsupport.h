@@ -11,10 +11,12 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 
@@ -31,12 +33,18 @@ template <typename T> T *widgetNamed(const QWidget *window, const char *name)
     return widget;
 }
 
-// A row of a table as its cells' texts joined by "|", to compare a whole row at once.
-inline QString rowText(const QAbstractItemModel *model, int row)
+// A row of a table as the seller reads it, the cells the view shows in its order joined by "|", to
+// compare a whole row at once.
+inline QString rowText(const QTableView *view, int row)
 {
+    const QAbstractItemModel *model = view->model();
+    const QHeaderView *header = view->horizontalHeader();
     QStringList cells;
-    for (int c = 0; c < model->columnCount(); ++c) {
-        cells.append(model->index(row, c).data().toString());
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (!header->isSectionHidden(c)) {
+            cells.append(model->index(row, c).data().toString());
+        }
     }
     return cells.join(u'|');
 }
