@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,7 +16,6 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 
