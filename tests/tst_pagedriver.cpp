@@ -47,8 +47,9 @@ public:
         lastRead = snapshot;
     }
     void verificationFrameSeen(const QUrl &) override {}
+    void errorPageShown(const QUrl &url) override { lines.append(QStringLiteral("errorpage ") + pathOf(url)); }
     void rendererGone() override { lines.append(QStringLiteral("gone")); }
-    void newWindowRequested(bool *cancel) override { *cancel = true; }
+    void newWindowRefused(const QUrl &) override { lines.append(QStringLiteral("window refused")); }
 
 private:
     QString pathOf(const QUrl &url) const
@@ -81,6 +82,21 @@ private:
     QString m_host;
     QHash<QString, QString> m_documents;
 };
+// A shown driver that reports to a recorder, for as long as both live.
+struct Driven
+{
+    explicit Driven(const QString &host = {}) : recorder(host)
+    {
+        browser.resize(400, 300);
+        browser.show();
+        browser.setEvents(&recorder);
+    }
+    ~Driven() { browser.setEvents(nullptr); }
+    Q_DISABLE_COPY_MOVE(Driven)
+
+    Recorder recorder;
+    WebBrowser browser;
+};
 } // namespace
 
 class TestPageDriver : public QObject
@@ -92,6 +108,10 @@ private slots:
     void recorded();
     void readsFollowEveryChange_data();
     void readsFollowEveryChange();
+    void readOfABusyPage_data();
+    void readOfABusyPage();
+    void errorPageIsToldAndHoldsNoLinks();
+    void stopLeavesAParsedDocumentsRequests();
 };
 
 void TestPageDriver::recorded_data()
@@ -284,4 +304,89 @@ void TestPageDriver::readsFollowEveryChange()
     QVERIFY2(expected != before, "the change changes no link");
     QCOMPARE(recorder.lastRead->links, expected);
     browser.setEvents(nullptr);
+}
+
+// A read the page cannot answer (its renderer busy in a script) is answered all the same: with no
+// document, unless the document answered a read before; then it is only slow, and awaited.
+void TestPageDriver::readOfABusyPage_data()
+{
+    QTest::addColumn<bool>("answeredBefore");
+    QTest::newRow("never answered: no document after the limit") << false;
+    QTest::newRow("answered before: awaited past the limit") << true;
+}
+
+void TestPageDriver::readOfABusyPage()
+{
+    QFETCH(bool, answeredBefore);
+    LoopbackServer server;
+    server.setPage("/links", R"(<!DOCTYPE html><html><body><a href="item.htm?id=1">宝贝</a></body></html>)");
+    Driven driven;
+    WebBrowser &browser = driven.browser;
+    Recorder &recorder = driven.recorder;
+    browser.open(1, QString::fromLatin1(server.baseUrl() + "/links"));
+    KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 ok links")));
+    if (answeredBefore) {
+        browser.readLinks(1);
+        KORVELA_WAIT(recorder.reads == 1);
+        QVERIFY(recorder.lastRead);
+    }
+    const int reads = recorder.reads;
+    // The renderer takes the script before the read, so the read waits out the whole busy spell.
+    const qint64 busyMs = 2 * WebBrowser::ReadLimitMs;
+    browser.findChild<QWebEngineView *>()->page()->runJavaScript(
+        QStringLiteral("var t = Date.now(); while (Date.now() - t < %1) {}").arg(busyMs));
+    browser.readLinks(2);
+    waitUntil([&] { return recorder.reads > reads; }, int(4 * busyMs));
+    QCOMPARE(recorder.reads, reads + 1);
+    QCOMPARE(bool(recorder.lastRead), answeredBefore);
+    // The page's own late answer is no second one.
+    runInPage(browser, QStringLiteral("1"));
+    QTest::qWait(200);
+    QCOMPARE(recorder.reads, reads + 1);
+}
+
+// The engine's own page for a load that got no answer is told as such, and read as no document.
+void TestPageDriver::errorPageIsToldAndHoldsNoLinks()
+{
+    LoopbackServer server;
+    server.setPage("/reset", LoopbackServer::Page{"", "text/html", 200, LoopbackServer::Behaviour::Reset});
+    Driven driven(server.host());
+    WebBrowser &browser = driven.browser;
+    Recorder &recorder = driven.recorder;
+    browser.open(1, QString::fromLatin1(server.baseUrl() + "/reset"));
+    KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 noanswer reset")));
+    // The error page takes a moment to replace the blank one.
+    waitUntil([&] {
+        const int reads = recorder.reads;
+        browser.readLinks(quint64(reads + 1));
+        waitUntil([&] { return recorder.reads > reads; });
+        return recorder.lines.contains(QStringLiteral("errorpage reset"));
+    });
+    QVERIFY(recorder.lines.contains(QStringLiteral("errorpage reset")));
+    QVERIFY(!recorder.lastRead);
+}
+
+// A stop while the document still arrives cuts it; once parsed, its own requests for more results
+// go on whatever the search says.
+void TestPageDriver::stopLeavesAParsedDocumentsRequests()
+{
+    LoopbackServer server;
+    server.setPage("/parsed", R"(<!DOCTYPE html><html><body><a href="item.htm?id=1">宝贝</a>
+<img src="/picture.png">
+<script>
+fetch('/more').then(function (r) { return r.text(); }).then(function (text) {
+  var a = document.createElement('a'); a.href = 'item.htm?id=2'; a.textContent = text; document.body.appendChild(a);
+});
+</script></body></html>)");
+    LoopbackServer::Page more{"更多宝贝", "text/plain; charset=utf-8"};
+    more.delayMs = 2000;
+    server.setPage("/more", more);
+    server.setPage("/picture.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::Stall});
+    Driven driven;
+    WebBrowser &browser = driven.browser;
+    Recorder &recorder = driven.recorder;
+    browser.open(1, QString::fromLatin1(server.baseUrl() + "/parsed"));
+    KORVELA_WAIT(recorder.lines.contains(QStringLiteral("ready d1")));
+    browser.stop();
+    KORVELA_WAIT(runInPage(browser, QStringLiteral("document.links.length")).toInt() == 2);
 }

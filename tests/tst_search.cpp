@@ -121,7 +121,7 @@ void TestSearch::windowsAndDialogsRefused()
         document.getElementById('blank').click();
         document.getElementById('answers').textContent = 'answers: confirm=' + confirmed + ' prompt=' + prompted;
         </script></body></html>)");
-    QSignalSpy newWindows(window().session, &SearchSession::windowRequested);
+    QSignalSpy newWindows(window().session, &SearchSession::windowRefused);
     const QWidgetList before = QApplication::topLevelWidgets();
 
     window().search(QStringLiteral("tea"));

@@ -131,8 +131,6 @@ void TestSearchSession::life_data()
                  false)
         << log({"0 begin", "0 read", "0 titles a", "0 stop", "0 read", "1500 read", "1500 finished Done 1",
                 "1500 blank"});
-    QTest::newRow("a read never answered counts as no document")
-        << steps({"end ok", "wait 3000"}) << log({"0 begin", "0 read", "3000 finished Done 0", "3000 blank"});
     QTest::newRow("a slow read of a document that answered before is awaited, not taken for no change")
         << steps({"links d1 a", "end stopped", "wait 1500", "wait 4000", "links d1 a|b", "wait 1500", "links d1 a|b",
                   "links d1 a|b"})
@@ -307,10 +305,10 @@ void TestSearchSession::life_data()
         QTest::newRow("a page reloading itself past the open limit answered: finished, not unreachable")
             << reloading << reported;
     }
-    QTest::newRow("the open limit on a parsed document whose images never end: settled, the engine left alone")
+    QTest::newRow("the open limit on a parsed document whose images never end: settled on what it holds")
         << steps({"links d1 -", "wait 30000", "links d1 a", "wait 1500", "links d1 a"})
-        << log({"0 begin", "0 read", "30000 read", "30000 titles a", "31500 read", "31500 finished Done 1",
-                "31500 blank"});
+        << log({"0 begin", "0 read", "30000 stop", "30000 read", "30000 titles a", "31500 read",
+                "31500 finished Done 1", "31500 blank"});
 
     // Failures.
     QTest::newRow("no answer: the page could not be opened")
@@ -365,7 +363,7 @@ void TestSearchSession::life_data()
         << log({"0 begin", "0 read", "0 titles a", "0 begin", "0 read", "0 titles a|b", "0 read", "1500 read",
                 "1500 finished Done 2", "1500 blank"});
     QTest::newRow("the engine's error page without a failed load: could not be opened")
-        << steps({"start", "load search", "end stopped", "created e1", "ready e1", "errorpage e1"}, false)
+        << steps({"start", "load search", "end stopped", "created e1", "ready e1", "errorpage"}, false)
         << log({"0 begin", "0 read", "0 finished Unreachable 0", "0 blank"});
     QTest::newRow("a failure after titles were listed: finished with them")
         << steps({"links d1 a", "end stopped", "end noanswer", "wait 1500", "links d1 a", "links d1 a"})
@@ -458,10 +456,10 @@ void TestSearchSession::life()
         } else if (verb == u"changed") {
             search.linksChanged(words.at(1));
         } else if (verb == u"links") {
-            search.linksRead(browser.pendingRead, LinkSnapshot{words.at(1), linksNamed(words.at(2)), false,
+            search.linksRead(browser.pendingRead, LinkSnapshot{words.at(1), linksNamed(words.at(2)),
                                                                words.size() > 3 ? addressNamed(words.at(3)) : QUrl()});
         } else if (verb == u"errorpage") {
-            search.linksRead(browser.pendingRead, LinkSnapshot{words.at(1), {}, true});
+            search.errorPageShown(lastLoad);
         } else if (verb == u"nodoc") {
             search.linksRead(browser.pendingRead, std::nullopt);
         } else if (verb == u"wait") {

@@ -245,7 +245,7 @@ void TestWalls::touchedWallPageOpensNothingNorHoldsTheNextQuery()
     window().search(QStringLiteral("枸杞子"));
     WallWindow *wall = waitForWall(WallKind::Login);
     QVERIFY(wall);
-    QSignalSpy newWindows(window().session, &SearchSession::windowRequested);
+    QSignalSpy newWindows(window().session, &SearchSession::windowRefused);
     const QWidgetList before = QApplication::topLevelWidgets();
 
     clickPage(wall, 0.75);
@@ -297,7 +297,7 @@ void TestWalls::leaveQuestionInAnyLanguage()
     window().search(QStringLiteral("枸杞子"));
     WallWindow *wall = waitForWall(WallKind::Login);
     QVERIFY(wall);
-    QSignalSpy newWindows(window().session, &SearchSession::windowRequested);
+    QSignalSpy newWindows(window().session, &SearchSession::windowRefused);
     // Touched, the login page asks before it is left.
     clickPage(wall, 0.75);
     KORVELA_WAIT_COMPARE(newWindows.size(), 1);

@@ -40,7 +40,7 @@ bool isBlank(const QUrl &url)
 
 // Patches held, the links of the document last read, with a read's answer. False when the answer
 // cannot be applied to what is held (it answers a reader that held more).
-bool applyRead(const QVariant &result, LinkSnapshot &held)
+bool applyRead(const QVariant &result, LinkSnapshot &held, bool &errorPage)
 {
     const QJsonObject json = QJsonDocument::fromJson(result.toString().toUtf8()).object();
     const QString document = json.value(QStringLiteral("doc")).toString();
@@ -51,7 +51,7 @@ bool applyRead(const QVariant &result, LinkSnapshot &held)
     }
     const QJsonArray pairs = json.value(QStringLiteral("links")).toArray();
     held.document = document;
-    held.errorPage = json.value(QStringLiteral("error")).toBool();
+    errorPage = json.value(QStringLiteral("error")).toBool();
     held.address = QUrl(json.value(QStringLiteral("url")).toString());
     held.links.resize(from);
     held.links.reserve(from + pairs.size());
@@ -142,11 +142,14 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
     // What the page being left still says is not news of the next one.
     connect(m_page.get(), &WebPage::documentCreated, this, [this](const QString &document) {
         if (m_step != Step::Leaving) {
+            enterDocument(document);
             post([document](PageEvents *events) { events->documentCreated(document); });
         }
     });
     connect(m_page.get(), &WebPage::documentReady, this, [this](const QString &document) {
         if (m_step != Step::Leaving) {
+            enterDocument(document);
+            m_documentParsed = true;
             post([document](PageEvents *events) { events->documentReady(document); });
         }
     });
@@ -159,11 +162,8 @@ WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
             [this](const QUrl &frame) { post([frame](PageEvents *events) { events->verificationFrameSeen(frame); }); });
     connect(m_page.get(), &QWebEnginePage::renderProcessTerminated, this,
             [this] { post([](PageEvents *events) { events->rendererGone(); }); });
-    connect(m_page.get(), &WebPage::newWindowRequested, this, [this](bool *cancel) {
-        if (m_events) {
-            m_events->newWindowRequested(cancel);
-        }
-    });
+    connect(m_page.get(), &WebPage::newWindowRefused, this,
+            [this] { post([](PageEvents *events) { events->newWindowRefused(QUrl()); }); });
 }
 
 WebBrowser::~WebBrowser()
@@ -225,6 +225,7 @@ void WebBrowser::leaveFor(quint64 navigation, const QUrl &target)
     closeReportedLoad();
     // The document read so far is left too; its links are not kept past it.
     m_read = LinkSnapshot();
+    enterDocument(QString());
     m_navigation = navigation;
     m_target = target;
     m_step = Step::Leaving;
@@ -255,6 +256,10 @@ void WebBrowser::stop()
         // Stopped before it began: nothing of it is told, and nothing follows the blank page.
         m_target.clear();
         m_step = m_step == Step::Leaving ? Step::Leaving : Step::Idle;
+    } else if (m_documentParsed) {
+        // A parsed document loads only images and its own requests for more results, which the
+        // engine's stop would cancel too.
+        return;
     }
     m_page->triggerAction(QWebEnginePage::Stop);
 }
@@ -300,6 +305,8 @@ void WebBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
 
 void WebBrowser::reportStart(quint64 navigation, const QUrl &url)
 {
+    // The load brings a document of its own; until it is created, none is parsed.
+    enterDocument(QString());
     m_reportedOpen = true;
     m_reportedNavigation = navigation;
     m_reportedUrl = url;
@@ -319,9 +326,32 @@ void WebBrowser::closeReportedLoad()
     }
 }
 
+void WebBrowser::enterDocument(const QString &document)
+{
+    if (document == m_document && !document.isEmpty()) {
+        return;
+    }
+    m_document = document;
+    m_documentParsed = false;
+    m_documentAnswered = false;
+}
+
 void WebBrowser::readLinks(quint64 readId)
 {
+    m_openReads.insert(readId);
+    if (!m_documentAnswered) {
+        // Some documents (plain text, a renderer stuck in a script) never answer: nothing to read.
+        // One that answered before is only slow (a large page on a busy machine) and is awaited.
+        QTimer::singleShot(ReadLimitMs, this, [this, readId] { answerRead(readId, std::nullopt); });
+    }
     readLinksOnce(readId, true);
+}
+
+void WebBrowser::answerRead(quint64 readId, const std::optional<LinkSnapshot> &snapshot)
+{
+    if (m_openReads.remove(readId)) {
+        post([readId, snapshot](PageEvents *events) { events->linksRead(readId, snapshot); });
+    }
 }
 
 void WebBrowser::readLinksOnce(quint64 readId, bool retry)
@@ -332,7 +362,8 @@ void WebBrowser::readLinksOnce(quint64 readId, bool retry)
             return;
         }
         std::optional<LinkSnapshot> snapshot;
-        if (applyRead(result, m_read)) {
+        bool errorPage = false;
+        if (applyRead(result, m_read, errorPage)) {
             snapshot = m_read;
         } else {
             // What is held no longer matches what the page remembers: take the whole document.
@@ -342,9 +373,18 @@ void WebBrowser::readLinksOnce(quint64 readId, bool retry)
                 return;
             }
         }
-        qCDebug(lcBrowser) << "links read:" << (snapshot ? snapshot->links.size() : -1)
-                           << "error page:" << (snapshot && snapshot->errorPage);
-        post([readId, snapshot](PageEvents *events) { events->linksRead(readId, snapshot); });
+        qCDebug(lcBrowser) << "links read:" << (snapshot ? snapshot->links.size() : -1) << "error page:" << errorPage;
+        if (errorPage) {
+            // The engine's own page stands in for one that got no answer, sometimes without the
+            // load's end saying so; it holds none of the page's links.
+            const QUrl url = m_reportedUrl.isEmpty() ? m_target : m_reportedUrl;
+            post([url](PageEvents *events) { events->errorPageShown(url); });
+            snapshot.reset();
+        } else if (snapshot && !snapshot->document.isEmpty()) {
+            enterDocument(snapshot->document);
+            m_documentAnswered = true;
+        }
+        answerRead(readId, snapshot);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "viewloan.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -36,6 +37,8 @@ class WebBrowser final : public QWidget, public SearchBrowser, public PageViewLe
 public:
     // The blank step waits this long for the blank page at most.
     static constexpr int LeaveLimitMs = 2000;
+    // A read unanswered this long found no document, unless that document answered before.
+    static constexpr int ReadLimitMs = 3000;
 
     explicit WebBrowser(QWidget *parent = nullptr);
     ~WebBrowser() override;
@@ -84,6 +87,10 @@ private:
     // Ends the load the events were last told of as stopped, if one is open.
     void closeReportedLoad();
     void readLinksOnce(quint64 readId, bool retry);
+    // Each read is answered once: by the page, or by its limit.
+    void answerRead(quint64 readId, const std::optional<LinkSnapshot> &snapshot);
+    // The page's document is now document (empty: not yet known).
+    void enterDocument(const QString &document);
     void takeViewBack();
     void setViewInput(bool enabled);
     // Runs report on the events' receiver in a later turn: the receiver may navigate, which must
@@ -110,4 +117,9 @@ private:
     bool m_viewLent = false;
     // The links of the document last read, so a read takes only what changed since.
     LinkSnapshot m_read;
+    QString m_document;
+    bool m_documentParsed = false;
+    // A read of the document has answered: its later reads are awaited however long they take.
+    bool m_documentAnswered = false;
+    QSet<quint64> m_openReads;
 };

@@ -247,10 +247,8 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMa
 
 QWebEnginePage *WebPage::createWindow(WebWindowType)
 {
-    bool cancel = false;
-    emit newWindowRequested(&cancel);
-    // Neither the hidden page nor the wall window has room for a second window, so a request not
-    // cancelled opens none either.
+    // Neither the hidden page nor the wall window has room for a second window.
+    emit newWindowRefused();
     return nullptr;
 }
 

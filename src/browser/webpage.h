@@ -36,7 +36,8 @@ signals:
     void linksChanged(const QString &document);
     // A frame of the page goes to a verification address.
     void verificationFrameRequested(const QUrl &frame);
-    void newWindowRequested(bool *cancel);
+    // The page asked for a new window, which was refused.
+    void newWindowRefused();
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;

@@ -343,7 +343,6 @@ void TForm1::createConnections()
         m_rootsPage->setAdItems(m_itemsPage->model().adRows());
         m_rootsPage->setTitleSales(m_itemsPage->model().salesByTitle());
     });
-    connect(search, &SearchSession::windowRequested, this, &TForm1::WebBrowser1NewWindow2);
     connect(search, &SearchSession::wallDetected, this, &TForm1::WebBrowser1WallDetected);
     connect(search, &SearchSession::wallPassed, this, &TForm1::WebBrowser1WallPassed);
     // Each page's end gives the page back; the search's end is the paging's.
@@ -463,11 +462,6 @@ void TForm1::showProcessing()
 void TForm1::WebBrowser1DownloadComplete(const QStringList &titles)
 {
     reportFailures(this, [&] { listTitles(*Memo1, *StatusBar1, titles); });
-}
-
-void TForm1::WebBrowser1NewWindow2(bool *cancel)
-{
-    *cancel = true;
 }
 
 void TForm1::WebBrowser1WallDetected(WallKind kind)

@@ -50,7 +50,6 @@ public:
     void Memo1Change();
     void WebBrowser1DownloadBegin();
     void WebBrowser1DownloadComplete(const QStringList &titles);
-    void WebBrowser1NewWindow2(bool *cancel);
     void WebBrowser1WallDetected(WallKind kind);
     void WebBrowser1WallPassed();
     void WebBrowser1SearchFinished(SearchSession::Finish how, int count, int pagesRead);

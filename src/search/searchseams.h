@@ -7,8 +7,9 @@
 #include <optional>
 
 // What a search needs of the hidden browser, so that the rules and the search's life run against
-// the real engine in the program and against stand-ins in their tests. What the wall window needs
-// of the browser (its view) lives with the widgets; this library knows no widget.
+// the real engine in the program and against stand-ins in their tests. How the page is put before
+// the user at a wall is the browser's and the wall presenter's (viewloan.h); this library knows no
+// widget.
 
 // One link of a loaded document as the harvest reads it.
 struct LinkRecord
@@ -24,13 +25,11 @@ struct LinkRecord
 };
 
 // Every link of one document, with the id our page script gave that document (empty where the
-// script never ran, as in an error page).
+// script never ran).
 struct LinkSnapshot
 {
     QString document;
     QVector<LinkRecord> links;
-    // The engine's own page for a load that got no answer stands in the document's place.
-    bool errorPage = false;
     // Where the document is, as it says itself; empty when not told.
     QUrl address = {};
 };
@@ -59,9 +58,10 @@ struct LoadEnd
 };
 
 // What the browser reports, as it happens, each in a turn of the event loop of its own. Loads come
-// in pairs: every start is followed by exactly one end of the same load before the next start.
-// Reports of the page script carry the id of the document they come from; only that script can
-// raise them.
+// in pairs: every start is followed by exactly one end of the same load before the next start, and
+// a navigation of the program's starts at most once. Reports of the page script carry the id of
+// the document they come from; only that script can raise them. Facts only: what they mean for a
+// search is the search's to decide, and the engine's own quirks never reach it.
 class PageEvents
 {
 public:
@@ -75,13 +75,18 @@ public:
     virtual void documentCreated(const QString &document) = 0;
     virtual void documentReady(const QString &document) = 0;
     virtual void linksChanged(const QString &document) = 0;
-    // The answer to readLinks(readId); none when there was no document to read.
+    // The answer to readLinks(readId), exactly one for each read: none when there was no document
+    // to read, or the document never answered (one that answered a read before is awaited).
     virtual void linksRead(quint64 readId, const std::optional<LinkSnapshot> &snapshot) = 0;
+    // The engine shows its own page in place of url's, which got no answer. Its end may have been
+    // told otherwise (stopped, succeeded).
+    virtual void errorPageShown(const QUrl &url) = 0;
     // A frame of the page goes to a verification address, frame.
     virtual void verificationFrameSeen(const QUrl &frame) = 0;
     virtual void rendererGone() = 0;
-    // Set *cancel to refuse the new window.
-    virtual void newWindowRequested(bool *cancel) = 0;
+    // The page asked for a new window (a popup, a link to a new tab, to url where told); the
+    // browser refused it, as it refuses every one.
+    virtual void newWindowRefused(const QUrl &url) = 0;
 };
 
 // The hidden browser as a search drives it, whatever engine is behind it. Refusals throw the
@@ -100,11 +105,14 @@ public:
     virtual void open(quint64 navigation, const QString &address) = 0;
     // Leaves the page for the blank one: nothing runs or loads after a search.
     virtual void leave() = 0;
-    // Stops the main document's load.
+    // Stops the main document while it still arrives. A parsed document is left alone: what it
+    // still loads is images and the page's own requests for more results, which a stop would
+    // cancel too. Nothing is reported of a load stopped before it began.
     virtual void stop() = 0;
     // Asks for every link of the current document, answered later through linksRead(readId, …).
     virtual void readLinks(quint64 readId) = 0;
-    // The user sees the page and works on it: its dialogs show, and it may be left at his word.
+    // The search's word that the user sees the page and works on it (whoever shows it): its dialogs
+    // show, its input is taken, and it may be left at his word.
     virtual void setPageShown(bool shown) = 0;
 };
 

@@ -21,6 +21,7 @@ struct SearchSession::Event
         LinksChanged,
         LinksRead,
         VerificationFrame,
+        ErrorPage,
         RendererGone,
         Alarm,
     };
@@ -112,15 +113,20 @@ void SearchSession::verificationFrameSeen(const QUrl &frame)
     handle({Event::Kind::VerificationFrame, frame});
 }
 
+void SearchSession::errorPageShown(const QUrl &url)
+{
+    handle({Event::Kind::ErrorPage, url});
+}
+
 void SearchSession::rendererGone()
 {
     handle({Event::Kind::RendererGone});
 }
 
-void SearchSession::newWindowRequested(bool *cancel)
+void SearchSession::newWindowRefused(const QUrl &url)
 {
-    // Not part of a search's life: the window decides, whatever the search does.
-    emit windowRequested(cancel);
+    // Not part of a search's life: told whatever the search does.
+    emit windowRefused(url);
 }
 
 template <typename Report> void SearchSession::report(Report report)
@@ -165,7 +171,6 @@ void SearchSession::react(const Event &event)
         m_redirectedTo = QUrl();
         m_lastLoad = LoadEnd{};
         m_loadOpen = false;
-        m_startReported = false;
         m_pageAnswered = false;
         leaveDocument();
         dropReads();
@@ -251,6 +256,13 @@ void SearchSession::react(const Event &event)
     case Kind::VerificationFrame:
         // A frame from elsewhere is no verification of the marketplace's.
         m_verificationFrame = m_verificationFrame || isSearchSite(event.url, m_searchAddress);
+        break;
+    case Kind::ErrorPage:
+        // Shown for a load that got no answer, whatever end was told of it.
+        if (m_titles.isEmpty() && !isShown()) {
+            m_lastLoad = LoadEnd{m_navigation, event.url, LoadEnd::Outcome::NoAnswer};
+            finish(Finish::Unreachable);
+        }
         break;
     case Kind::RendererGone:
         finish(Finish::RendererGone);
@@ -354,9 +366,8 @@ void SearchSession::leaveForElsewhere(const QUrl &address)
 
 void SearchSession::beginLoad(const LoadStart &start)
 {
-    const bool queried = start.navigation != 0 && !m_startReported;
-    m_queriedLoad = start.navigation != 0;
-    m_startReported = m_startReported || start.navigation != 0;
+    const bool queried = start.navigation != 0;
+    m_queriedLoad = queried;
     m_loadOpen = true;
     if (queried && (m_state == State::Settling || m_state == State::Confirming)) {
         // The user's stop came first and counted this load as ended.
@@ -425,7 +436,6 @@ void SearchSession::leaveDocument()
     m_document.clear();
     m_answerBegun = false;
     m_documentParsed = false;
-    m_documentRead = false;
     m_verificationFrame = false;
 }
 
@@ -447,9 +457,7 @@ void SearchSession::endLoad()
 void SearchSession::stopLoad()
 {
     // The user's word: a document still arriving is cut where it is.
-    if (!m_documentParsed) {
-        m_browser.stop();
-    }
+    m_browser.stop();
     m_lastLoad = LoadEnd{m_navigation, m_pageAddress, LoadEnd::Outcome::Stopped};
     endLoad();
 }
@@ -464,7 +472,6 @@ void SearchSession::adoptDocument(const QString &document)
     }
     m_document = document;
     m_documentParsed = false;
-    m_documentRead = false;
 }
 
 void SearchSession::handleLinksRead(std::optional<LinkSnapshot> snapshot)
@@ -474,7 +481,6 @@ void SearchSession::handleLinksRead(std::optional<LinkSnapshot> snapshot)
             snapshot.reset();
         } else {
             adoptDocument(snapshot->document);
-            m_documentRead = snapshot->document == m_document;
         }
     }
     if (snapshot) {
@@ -488,13 +494,6 @@ void SearchSession::handleLinksRead(std::optional<LinkSnapshot> snapshot)
             // A step the user took in the wall window: its links are none of the search's.
             snapshot->links.clear();
         }
-    }
-    if (snapshot && snapshot->errorPage && m_titles.isEmpty() && !isShown()) {
-        // The engine shows its own page for a load that got no answer, sometimes without
-        // reporting the failure as the load's end.
-        m_lastLoad = LoadEnd{m_navigation, m_pageAddress, LoadEnd::Outcome::NoAnswer};
-        finish(Finish::Unreachable);
-        return;
     }
     const bool confirming = isConfirming();
     const QStringList before = m_titles;
@@ -627,20 +626,9 @@ qint64 SearchSession::settleAt() const
 void SearchSession::handleAlarm()
 {
     const qint64 now = m_clock.now();
-    if (m_readId != 0 && !m_documentRead && now >= m_lastReadAt + ReadTimeoutMs) {
-        // Some documents (plain text, a broken renderer) never answer a script: nothing to read.
-        // One that answered before is only slow (a large page on a busy machine): its answer is
-        // awaited, within the watch limit.
-        m_readId = 0;
-        handleLinksRead(std::nullopt);
-        return;
-    }
     if ((m_state == State::Navigating || m_state == State::Loading) && now >= m_openFrom + m_limits.openLimitMs) {
-        // A parsed document loads only images and the page's own requests for more results, which
-        // an engine stop would cancel too: only the search's wait ends.
-        if (!m_documentParsed) {
-            m_browser.stop();
-        }
+        // Only a document still arriving is cut; a parsed one's own requests go on.
+        m_browser.stop();
         if (m_answerBegun || m_pageAnswered || !m_titles.isEmpty()) {
             // A body that never ends, or a page that answered and then went on to load again:
             // settle on what it holds.
@@ -680,9 +668,6 @@ void SearchSession::armAlarm()
     }
     if (m_readWanted && m_readId == 0) {
         consider(m_lastReadAt + ChangeNoticeMs);
-    }
-    if (m_readId != 0 && !m_documentRead) {
-        consider(m_lastReadAt + ReadTimeoutMs);
     }
     if (at < 0) {
         m_clock.clearAlarm();

@@ -65,8 +65,6 @@ public:
     // A main document still loading this long after the query (or after the load that left a
     // wall began) no longer holds the search.
     static constexpr qint64 OpenLimitMs = 30000;
-    // A read of the links unanswered this long found no document, unless that document answered before.
-    static constexpr qint64 ReadTimeoutMs = 3000;
 
     // The times above, shortened by tests that run a real engine past them.
     struct Limits
@@ -107,8 +105,9 @@ public:
     void linksChanged(const QString &document) override;
     void linksRead(quint64 readId, const std::optional<LinkSnapshot> &snapshot) override;
     void verificationFrameSeen(const QUrl &frame) override;
+    void errorPageShown(const QUrl &url) override;
     void rendererGone() override;
-    void newWindowRequested(bool *cancel) override;
+    void newWindowRefused(const QUrl &url) override;
 
 signals:
     // A load of the search's page began while the user does not see it.
@@ -125,8 +124,8 @@ signals:
     void finished(SearchSession::Finish how, int count);
     // The address of the page on screen, once a load committed to it, while a search runs.
     void pageAddressChanged(const QUrl &url);
-    // The page asks for a new window; set *cancel to refuse it.
-    void windowRequested(bool *cancel);
+    // The page asked for a new window, which the browser refused.
+    void windowRefused(const QUrl &url);
     // A read of the links starts (for the benchmarks and tests).
     void linksReadStarted();
 
@@ -189,7 +188,6 @@ private:
     quint64 m_navigation = 0;
     // A load of this search's page began and has not ended.
     bool m_loadOpen = false;
-    bool m_startReported = false;
     LoadEnd m_lastLoad;
 
     // The document of the search, by the id the page script gave it; documents left are stale.
@@ -200,8 +198,6 @@ private:
     bool m_pageAnswered = false;
     // The document is parsed: only images and the like still load, and the page's own requests.
     bool m_documentParsed = false;
-    // A read of the current document has answered.
-    bool m_documentRead = false;
     bool m_verificationFrame = false;
     WallKind m_wallKind = WallKind::None;
 

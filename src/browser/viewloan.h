@@ -47,7 +47,9 @@ private:
     std::function<void()> m_giveBack;
 };
 
-// Whoever can lend the live page's view: the browser, to the wall window.
+// Whoever can lend the live page's view: a driver whose page draws in a widget, to the wall
+// presenter, which shows it to the user while the search says the page is shown (setPageShown).
+// A driver whose page shows in a window of its own lends none.
 class PageViewLender
 {
 public:
