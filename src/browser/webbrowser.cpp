@@ -1,6 +1,7 @@
 #include "webbrowser.h"
 
 #include "browsererror.h"
+#include "pagescripts.h"
 #include "searchaddress.h"
 #include "webpage.h"
 
@@ -36,30 +37,6 @@ QString withoutEngineToken(const QString &userAgent)
 bool isBlank(const QUrl &url)
 {
     return url == QUrl(blankAddress());
-}
-
-// Patches held, the links of the document last read, with a read's answer. False when the answer
-// cannot be applied to what is held (it answers a reader that held more).
-bool applyRead(const QVariant &result, LinkSnapshot &held, bool &errorPage)
-{
-    const QJsonObject json = QJsonDocument::fromJson(result.toString().toUtf8()).object();
-    const QString document = json.value(QStringLiteral("doc")).toString();
-    const int from = json.value(QStringLiteral("from")).toInt(-1);
-    if (result.typeId() != QMetaType::QString || !json.value(QStringLiteral("links")).isArray() || from < 0 ||
-        (from > 0 && (document != held.document || from > held.links.size()))) {
-        return false;
-    }
-    const QJsonArray pairs = json.value(QStringLiteral("links")).toArray();
-    held.document = document;
-    errorPage = json.value(QStringLiteral("error")).toBool();
-    held.address = QUrl(json.value(QStringLiteral("url")).toString());
-    held.links.resize(from);
-    held.links.reserve(from + pairs.size());
-    for (const QJsonValue &pair : pairs) {
-        const QJsonArray fields = pair.toArray();
-        held.links.append({fields.at(0).toString(), fields.at(1).toString()});
-    }
-    return true;
 }
 
 LoadEnd loadEndOf(quint64 navigation, const QWebEngineLoadingInfo &info)
@@ -224,7 +201,7 @@ void WebBrowser::leaveFor(quint64 navigation, const QUrl &target)
     // The program leaves the load it was told of; whatever the engine says of it later is old news.
     closeReportedLoad();
     // The document read so far is left too; its links are not kept past it.
-    m_read = LinkSnapshot();
+    m_read.clear();
     enterDocument(QString());
     m_navigation = navigation;
     m_target = target;
@@ -356,36 +333,37 @@ void WebBrowser::answerRead(quint64 readId, const std::optional<LinkSnapshot> &s
 
 void WebBrowser::readLinksOnce(quint64 readId, bool retry)
 {
-    const QString script = WebPage::linksScript(m_read.document, int(m_read.links.size()));
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [this, readId, retry](const QVariant &result) {
-        if (!m_events) {
-            return;
-        }
-        std::optional<LinkSnapshot> snapshot;
-        bool errorPage = false;
-        if (applyRead(result, m_read, errorPage)) {
-            snapshot = m_read;
-        } else {
-            // What is held no longer matches what the page remembers: take the whole document.
-            m_read = LinkSnapshot();
-            if (retry && result.typeId() == QMetaType::QString) {
-                readLinksOnce(readId, false);
-                return;
-            }
-        }
-        qCDebug(lcBrowser) << "links read:" << (snapshot ? snapshot->links.size() : -1) << "error page:" << errorPage;
-        if (errorPage) {
-            // The engine's own page stands in for one that got no answer, sometimes without the
-            // load's end saying so; it holds none of the page's links.
-            const QUrl url = m_reportedUrl.isEmpty() ? m_target : m_reportedUrl;
-            post([url](PageEvents *events) { events->errorPageShown(url); });
-            snapshot.reset();
-        } else if (snapshot && !snapshot->document.isEmpty()) {
-            enterDocument(snapshot->document);
-            m_documentAnswered = true;
-        }
-        answerRead(readId, snapshot);
-    });
+    m_page->runJavaScript(m_read.script(), QWebEngineScript::ApplicationWorld,
+                          [this, readId, retry](const QVariant &result) {
+                              if (!m_events) {
+                                  return;
+                              }
+                              std::optional<LinkSnapshot> snapshot;
+                              bool errorPage = false;
+                              if (result.typeId() == QMetaType::QString && m_read.apply(result.toString())) {
+                                  snapshot = m_read.links();
+                                  errorPage = m_read.isErrorPage();
+                              } else {
+                                  // What is held no longer matches what the page remembers: take the whole document.
+                                  if (retry && result.typeId() == QMetaType::QString) {
+                                      readLinksOnce(readId, false);
+                                      return;
+                                  }
+                              }
+                              qCDebug(lcBrowser) << "links read:" << (snapshot ? snapshot->links.size() : -1)
+                                                 << "error page:" << errorPage;
+                              if (errorPage) {
+                                  // The engine's own page stands in for one that got no answer, sometimes without the
+                                  // load's end saying so; it holds none of the page's links.
+                                  const QUrl url = m_reportedUrl.isEmpty() ? m_target : m_reportedUrl;
+                                  post([url](PageEvents *events) { events->errorPageShown(url); });
+                                  snapshot.reset();
+                              } else if (snapshot && !snapshot->document.isEmpty()) {
+                                  enterDocument(snapshot->document);
+                                  m_documentAnswered = true;
+                              }
+                              answerRead(readId, snapshot);
+                          });
 }
 
 void WebBrowser::setPageShown(bool shown)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logincookies.h"
+#include "pagescripts.h"
 #include "searchseams.h"
 #include "viewloan.h"
 
@@ -116,7 +117,7 @@ private:
     QUrl m_reportedUrl;
     bool m_viewLent = false;
     // The links of the document last read, so a read takes only what changed since.
-    LinkSnapshot m_read;
+    LinkReader m_read;
     QString m_document;
     bool m_documentParsed = false;
     // A read of the document has answered: its later reads are awaited however long they take.

@@ -22,12 +22,6 @@ public:
 
     static bool isNavigationAllowed(const QUrl &url);
 
-    // Run in the isolated world: the links of the current document with the document's id, as JSON
-    // {"doc": id, "from": index, "count": n, "links": [[href, innerText], ...]}, the links being those
-    // from index on; the caller holds knownCount links of knownDocument, and the answer says where its
-    // own begin to differ (0 for another document). The id is empty where our script never ran.
-    static QString linksScript(const QString &knownDocument, int knownCount);
-
 signals:
     // Reports of our script, each with the id of the document it runs in. Only our script knows
     // the token they carry, so the page cannot raise them.
