@@ -1,0 +1,317 @@
+// The Chromium page driver against scripted orders of the browser's events: whatever order and
+// leftovers the browser tells them in, the search hears one start and one end of each load, never
+// the blank step, and only the main frame's reports of our own world.
+#include "chromiumpage.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString Target = QStringLiteral("T1");
+const QString Session = QStringLiteral("S1");
+const QString Host = QStringLiteral("http://shop.test/");
+
+// Records the commands; the test answers them.
+class FakeChannel final : public CdpChannel
+{
+public:
+    struct Command
+    {
+        QString method;
+        QJsonObject params;
+        Reply done;
+    };
+    void send(const QString &method, const QJsonObject &params, const QString &, Reply done) override
+    {
+        commands.append({method, params, std::move(done)});
+        if (onCommand) {
+            onCommand(method, params);
+        }
+    }
+    // Answers the oldest unanswered method with result; false when none waits.
+    bool answer(const QString &method, const CdpReply &reply)
+    {
+        for (int i = 0; i < commands.size(); ++i) {
+            if (commands.at(i).method == method) {
+                const Command command = commands.takeAt(i);
+                if (command.done) {
+                    command.done(reply);
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+    void answerAll()
+    {
+        while (!commands.isEmpty()) {
+            const Command command = commands.takeFirst();
+            if (command.done) {
+                command.done({});
+            }
+        }
+    }
+    QVector<Command> commands;
+    std::function<void(const QString &, const QJsonObject &)> onCommand;
+};
+
+QString pathOf(const QUrl &url)
+{
+    return url.scheme() == u"http" ? url.path().mid(1) : url.toString();
+}
+
+class Recorder final : public PageEvents
+{
+public:
+    QStringList lines;
+    void loadStarted(const LoadStart &start) override
+    {
+        lines.append(QStringLiteral("start %1 %2").arg(start.navigation).arg(pathOf(start.url)));
+    }
+    void loadEnded(const LoadEnd &end) override
+    {
+        static const char *const outcomes[] = {"ok", "stopped", "http", "noanswer"};
+        QString outcome = QString::fromLatin1(outcomes[int(end.outcome)]);
+        if (end.outcome == LoadEnd::Outcome::HttpError) {
+            outcome += QString::number(end.httpStatus);
+        }
+        lines.append(QStringLiteral("end %1 %2 %3").arg(end.navigation).arg(outcome, pathOf(end.url)));
+    }
+    void addressChanged(const QUrl &url) override { lines.append(QStringLiteral("address ") + pathOf(url)); }
+    void documentCreated(const QString &document) override { lines.append(QStringLiteral("created ") + document); }
+    void documentReady(const QString &document) override { lines.append(QStringLiteral("ready ") + document); }
+    void linksChanged(const QString &document) override { lines.append(QStringLiteral("links ") + document); }
+    void linksRead(quint64 readId, const std::optional<LinkSnapshot> &snapshot) override
+    {
+        lines.append(QStringLiteral("read %1 %2").arg(readId).arg(snapshot ? snapshot->links.size() : -1));
+    }
+    void verificationFrameSeen(const QUrl &) override { lines.append(QStringLiteral("frame")); }
+    void errorPageShown(const QUrl &url) override { lines.append(QStringLiteral("errorpage ") + pathOf(url)); }
+    void rendererGone() override { lines.append(QStringLiteral("gone")); }
+    void newWindowRefused(const QUrl &) override { lines.append(QStringLiteral("window refused")); }
+};
+
+QJsonObject frame(const QString &loader, const QString &url, const QString &unreachable = {})
+{
+    QJsonObject frame{
+        {QStringLiteral("id"), Target}, {QStringLiteral("loaderId"), loader}, {QStringLiteral("url"), url}};
+    if (!unreachable.isEmpty()) {
+        frame.insert(QStringLiteral("unreachableUrl"), unreachable);
+    }
+    return frame;
+}
+
+QString addressOf(const QString &word)
+{
+    return word == u"blank"      ? QStringLiteral("about:blank")
+           : word == u"error"    ? QStringLiteral("chrome-error://chromewebdata/")
+           : word.contains(u':') ? word
+                                 : Host + word;
+}
+} // namespace
+
+class TestChromiumPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void events_data();
+    void events();
+    void commandsWaitForThePage();
+};
+
+void TestChromiumPage::events_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    // Steps: "open N path", "stop", "read N", "navigate L" (answers the oldest navigate with loader
+    // L), "navigate L <errorText>", "navigate L download", "committed L path [unreachable]",
+    // "stopped", "started L path [type]", "status L code", "context ID frame", "binding ID message",
+    // "crash". Expected: the reports, with "> navigate path" and "> stop" for the commands.
+    const auto list = [](std::initializer_list<const char *> items) {
+        QStringList all;
+        for (const char *item : items) {
+            all.append(QString::fromUtf8(item));
+        }
+        return all;
+    };
+    const QStringList blank = list({"open 1 plain", "navigate B", "committed B blank", "stopped"});
+    const QStringList plainLoaded = blank + list({"navigate L1", "committed L1 plain", "context 5 T1",
+                                                  "binding 5 created d1", "binding 5 ready d1", "stopped"});
+    const QStringList plainReports = list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain",
+                                           "created d1", "ready d1", "end 1 ok plain"});
+
+    QTest::newRow("a page answered at once") << plainLoaded << plainReports;
+    QTest::newRow("a stop left from the page before is no blank reached")
+        << list({"open 1 plain", "stopped", "navigate B", "stopped", "committed B blank", "stopped", "navigate L1"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain"});
+    QTest::newRow("the start-up navigation's commit and stop are not the blank step's")
+        << list({"open 1 plain", "committed L0 blank", "stopped", "navigate B"}) << list({"> navigate blank"});
+    QTest::newRow("the commit told before the navigate's reply: the start still comes first")
+        << blank + list({"committed L1 plain", "navigate L1", "stopped"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain", "end 1 ok plain"});
+    QTest::newRow("a stop before the load committed does not end it")
+        << blank + list({"navigate L1", "stopped", "committed L1 plain", "stopped"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain", "end 1 ok plain"});
+    QTest::newRow("a redirect: one load, ending where it led")
+        << blank + list({"navigate L1", "committed L1 other", "stopped"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "address other", "end 1 ok other"});
+    QTest::newRow("a same-process frame's reports are not the page's")
+        << blank + list({"navigate L1", "committed L1 plain", "context 5 T1", "context 6 F2", "binding 6 created x1",
+                         "binding 5 created d1", "binding 6 ready x1", "binding 7 ready d1", "stopped"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain", "created d1",
+                 "end 1 ok plain"});
+    QTest::newRow("a 404 with a body is an error status")
+        << blank + list({"navigate L1", "status L1 404", "committed L1 plain", "stopped"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain", "end 1 http404 plain"});
+    QTest::newRow("an empty 500: the browser's error page, with the status")
+        << blank + list({"status L1 500", "navigate L1 net::ERR_HTTP_RESPONSE_CODE_FAILURE", "committed L1 error plain",
+                         "stopped"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain", "errorpage plain",
+                 "end 1 http500 plain"});
+    QTest::newRow("no answer: the error page is told, the load ends unanswered")
+        << blank + list({"navigate L1 net::ERR_CONNECTION_REFUSED", "committed L1 error plain", "stopped"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain", "errorpage plain",
+                 "end 1 noanswer plain"});
+    QTest::newRow("an empty answer or a download never becomes a page")
+        << blank + list({"navigate L1 net::ERR_ABORTED"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "end 1 stopped plain"});
+    QTest::newRow("the user's stop before the commit ends the load as stopped")
+        << blank + list({"navigate L1", "stop", "stopped"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "> stop", "end 1 stopped plain"});
+    QTest::newRow("a stop of a parsed document is not passed on")
+        << plainLoaded.mid(0, plainLoaded.size() - 1) + list({"stop", "stopped"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain", "created d1", "ready d1",
+                 "end 1 ok plain"});
+    QTest::newRow("the page's own load after its own, by itself; other schemes and moves within are none")
+        << plainLoaded +
+               list({"started L2 weixin://dl", "started L3 plain#top sameDocument", "started L4 next differentDocument",
+                     "committed L4 next", "context 8 T1", "binding 8 created d2", "stopped"})
+        << plainReports + list({"start 0 next", "address next", "created d2", "end 0 ok next"});
+    QTest::newRow("an error page reloading by itself is the page's own load")
+        << blank + list({"navigate L1 net::ERR_CONNECTION_REFUSED", "committed L1 error plain", "stopped",
+                         "started L2 plain reload", "committed L2 error plain", "stopped"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain", "errorpage plain",
+                 "end 1 noanswer plain", "start 0 plain", "address plain", "errorpage plain", "end 0 noanswer plain"});
+    QTest::newRow("a new query while one loads: the first ends stopped at once")
+        << blank + list({"navigate L1", "committed L1 plain", "open 2 next", "stopped", "navigate B2",
+                         "committed B2 blank", "stopped", "navigate L2", "committed L2 next", "stopped"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain", "> navigate blank",
+                 "end 1 stopped plain", "> navigate next", "start 2 next", "address next", "end 2 ok next"});
+    QTest::newRow("the renderer crashed") << plainLoaded + list({"crash"}) << plainReports + list({"gone"});
+}
+
+void TestChromiumPage::events()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    FakeChannel channel;
+    ChromiumPage page(channel);
+    Recorder recorder;
+    page.setEvents(&recorder);
+    page.attach(Target);
+    QVERIFY(
+        channel.answer(QStringLiteral("Target.attachToTarget"), {CdpReply::Status::Ok, {{u"sessionId"_s, Session}}}));
+    channel.answerAll();
+    QVERIFY(page.isReady());
+
+    // Commands are written as they are sent; reports as they arrive, a turn later.
+    channel.onCommand = [&](const QString &method, const QJsonObject &params) {
+        if (method == u"Page.navigate") {
+            recorder.lines.append(QStringLiteral("> navigate ") +
+                                  pathOf(QUrl(params.value(QStringLiteral("url")).toString()))
+                                      .replace(QStringLiteral("about:blank"), QStringLiteral("blank")));
+        } else if (method == u"Page.stopLoading") {
+            recorder.lines.append(QStringLiteral("> stop"));
+        }
+    };
+    const auto event = [&](const char *method, const QJsonObject &params) {
+        page.handleEvent(QString::fromLatin1(method), params, Session);
+    };
+    for (const QString &step : steps) {
+        const QStringList words = step.split(u' ');
+        const QString verb = words.at(0);
+        if (verb == u"open") {
+            page.open(words.at(1).toULongLong(), addressOf(words.at(2)));
+        } else if (verb == u"stop") {
+            page.stop();
+        } else if (verb == u"navigate") {
+            QJsonObject result{{u"frameId"_s, Target}, {u"loaderId"_s, words.at(1)}};
+            if (words.size() > 2 && words.at(2) == u"download") {
+                result.insert(QStringLiteral("isDownload"), true);
+            } else if (words.size() > 2) {
+                result.insert(QStringLiteral("errorText"), words.at(2));
+            }
+            QVERIFY2(channel.answer(QStringLiteral("Page.navigate"), {CdpReply::Status::Ok, result}), qPrintable(step));
+        } else if (verb == u"committed") {
+            const bool error = words.at(2) == u"error";
+            event("Page.frameNavigated", {{u"frame"_s, frame(words.at(1), addressOf(words.at(2)),
+                                                             error ? addressOf(words.at(3)) : QString())}});
+        } else if (verb == u"stopped") {
+            event("Page.frameStoppedLoading", {{u"frameId"_s, Target}});
+        } else if (verb == u"started") {
+            event("Page.frameStartedNavigating",
+                  {{u"frameId"_s, Target},
+                   {u"loaderId"_s, words.at(1)},
+                   {u"url"_s, addressOf(words.at(2))},
+                   {u"navigationType"_s, words.size() > 3 ? words.at(3) : QStringLiteral("differentDocument")}});
+        } else if (verb == u"status") {
+            event("Network.responseReceived", {{u"frameId"_s, Target},
+                                               {u"loaderId"_s, words.at(1)},
+                                               {u"type"_s, u"Document"_s},
+                                               {u"response"_s, QJsonObject{{u"status"_s, words.at(2).toInt()}}}});
+        } else if (verb == u"context") {
+            event("Runtime.executionContextCreated",
+                  {{u"context"_s, QJsonObject{{u"id"_s, words.at(1).toInt()},
+                                              {u"name"_s, u"korvela"_s},
+                                              {u"uniqueId"_s, QString(u"u"_s + words.at(1))},
+                                              {u"auxData"_s, QJsonObject{{u"frameId"_s, words.at(2)}}}}}});
+        } else if (verb == u"binding") {
+            event("Runtime.bindingCalled", {{u"name"_s, u"korvelaReport"_s},
+                                            {u"executionContextId"_s, words.at(1).toInt()},
+                                            {u"payload"_s, QString(words.at(2) + u" "_s + words.at(3))}});
+        } else if (verb == u"crash") {
+            event("Inspector.targetCrashed", {});
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step: ") + step));
+        }
+        // Reports arrive a turn later, before the browser's next word.
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    if (recorder.lines != expected) {
+        qWarning().noquote() << "reported:" << recorder.lines.join(QStringLiteral(", "));
+    }
+    QCOMPARE(recorder.lines, expected);
+}
+
+// A query given while the page is being prepared is opened once it is ready; a refused address
+// throws at once.
+void TestChromiumPage::commandsWaitForThePage()
+{
+    FakeChannel channel;
+    ChromiumPage page(channel);
+    Recorder recorder;
+    page.setEvents(&recorder);
+    page.attach(Target);
+    page.open(1, Host + QStringLiteral("plain"));
+    QVERIFY_THROWS_EXCEPTION(std::exception, page.open(2, QStringLiteral("file:///etc/passwd")));
+    QVERIFY(
+        channel.answer(QStringLiteral("Target.attachToTarget"), {CdpReply::Status::Ok, {{u"sessionId"_s, Session}}}));
+    const auto navigates = [&] {
+        return std::count_if(channel.commands.begin(), channel.commands.end(),
+                             [](const FakeChannel::Command &c) { return c.method == u"Page.navigate"; });
+    };
+    QCOMPARE(navigates(), 0);
+    while (!page.isReady() && !channel.commands.isEmpty()) {
+        const FakeChannel::Command command = channel.commands.takeFirst();
+        command.done({});
+    }
+    QVERIFY(page.isReady());
+    QCOMPARE(navigates(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestChromiumPage)
+#include "tst_chromiumpage.moc"
