@@ -13,6 +13,14 @@ const QString Target = QStringLiteral("T1");
 const QString Session = QStringLiteral("S1");
 const QString Host = QStringLiteral("http://shop.test/");
 
+CdpReply resultOf(const QJsonObject &result = {})
+{
+    CdpReply reply;
+    reply.outcome = CdpReply::Outcome::Result;
+    reply.result = result;
+    return reply;
+}
+
 // Records the commands; the test answers them.
 class FakeChannel final : public CdpChannel
 {
@@ -23,12 +31,13 @@ public:
         QJsonObject params;
         Reply done;
     };
-    void send(const QString &method, const QJsonObject &params, const QString &, Reply done) override
+    quint64 send(const QString &method, const QJsonObject &params, const QString &, Reply done, int) override
     {
         commands.append({method, params, std::move(done)});
         if (onCommand) {
             onCommand(method, params);
         }
+        return quint64(commands.size());
     }
     // Answers the oldest unanswered method with result; false when none waits.
     bool answer(const QString &method, const CdpReply &reply)
@@ -49,7 +58,7 @@ public:
         while (!commands.isEmpty()) {
             const Command command = commands.takeFirst();
             if (command.done) {
-                command.done({});
+                command.done(resultOf());
             }
         }
     }
@@ -212,8 +221,7 @@ void TestChromiumPage::events()
     Recorder recorder;
     page.setEvents(&recorder);
     page.attach(Target);
-    QVERIFY(
-        channel.answer(QStringLiteral("Target.attachToTarget"), {CdpReply::Status::Ok, {{u"sessionId"_s, Session}}}));
+    QVERIFY(channel.answer(QStringLiteral("Target.attachToTarget"), resultOf({{u"sessionId"_s, Session}})));
     channel.answerAll();
     QVERIFY(page.isReady());
 
@@ -244,7 +252,7 @@ void TestChromiumPage::events()
             } else if (words.size() > 2) {
                 result.insert(QStringLiteral("errorText"), words.at(2));
             }
-            QVERIFY2(channel.answer(QStringLiteral("Page.navigate"), {CdpReply::Status::Ok, result}), qPrintable(step));
+            QVERIFY2(channel.answer(QStringLiteral("Page.navigate"), resultOf(result)), qPrintable(step));
         } else if (verb == u"committed") {
             const bool error = words.at(2) == u"error";
             event("Page.frameNavigated", {{u"frame"_s, frame(words.at(1), addressOf(words.at(2)),
@@ -298,8 +306,7 @@ void TestChromiumPage::commandsWaitForThePage()
     page.attach(Target);
     page.open(1, Host + QStringLiteral("plain"));
     QVERIFY_THROWS_EXCEPTION(std::exception, page.open(2, QStringLiteral("file:///etc/passwd")));
-    QVERIFY(
-        channel.answer(QStringLiteral("Target.attachToTarget"), {CdpReply::Status::Ok, {{u"sessionId"_s, Session}}}));
+    QVERIFY(channel.answer(QStringLiteral("Target.attachToTarget"), resultOf({{u"sessionId"_s, Session}})));
     const auto navigates = [&] {
         return std::count_if(channel.commands.begin(), channel.commands.end(),
                              [](const FakeChannel::Command &c) { return c.method == u"Page.navigate"; });
@@ -307,7 +314,7 @@ void TestChromiumPage::commandsWaitForThePage()
     QCOMPARE(navigates(), 0);
     while (!page.isReady() && !channel.commands.isEmpty()) {
         const FakeChannel::Command command = channel.commands.takeFirst();
-        command.done({});
+        command.done(resultOf());
     }
     QVERIFY(page.isReady());
     QCOMPARE(navigates(), 1);

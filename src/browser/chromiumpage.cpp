@@ -59,29 +59,31 @@ void ChromiumPage::setEvents(PageEvents *events)
 
 void ChromiumPage::send(const QString &method, const QJsonObject &params, CdpChannel::Reply done)
 {
-    m_channel.send(method, params, m_session, std::move(done));
+    m_channel.send(method, params, m_session, std::move(done), CdpChannel::CommandTimeoutMs);
 }
 
 void ChromiumPage::attach(const QString &targetId)
 {
     m_target = targetId;
-    m_channel.send(QStringLiteral("Target.attachToTarget"),
-                   QJsonObject{{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, QString(),
-                   [this](const CdpReply &reply) {
-                       if (!reply.ok()) {
-                           emit failed(reply.message);
-                           return;
-                       }
-                       m_session = reply.result.value(QStringLiteral("sessionId")).toString();
-                       prepare();
-                   });
+    m_channel.send(
+        QStringLiteral("Target.attachToTarget"),
+        QJsonObject{{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, QString(),
+        [this](const CdpReply &reply) {
+            if (!reply.isResult()) {
+                emit failed(reply.errorMessage);
+                return;
+            }
+            m_session = reply.result.value(QStringLiteral("sessionId")).toString();
+            prepare();
+        },
+        CdpChannel::CommandTimeoutMs);
 }
 
 void ChromiumPage::prepare()
 {
     const auto failure = [this](const CdpReply &reply) {
-        if (!reply.ok()) {
-            qCWarning(lcChromium) << "preparing the page failed:" << reply.message;
+        if (!reply.isResult()) {
+            qCWarning(lcChromium) << "preparing the page failed:" << reply.errorMessage;
         }
     };
     send(QStringLiteral("Page.enable"), {}, failure);
@@ -97,8 +99,8 @@ void ChromiumPage::prepare()
          failure);
     send(QStringLiteral("Page.setInterceptFileChooserDialog"), {{QStringLiteral("enabled"), true}},
          [this](const CdpReply &reply) {
-             if (!reply.ok()) {
-                 emit failed(reply.message);
+             if (!reply.isResult()) {
+                 emit failed(reply.errorMessage);
                  return;
              }
              m_ready = true;
@@ -200,7 +202,7 @@ void ChromiumPage::handleNavigateReply(quint64 attempt, const CdpReply &reply)
     if (m_loadLoader.isEmpty()) {
         m_loadLoader = loaderId;
     }
-    if (!reply.ok()) {
+    if (!reply.isResult()) {
         m_step = Step::Idle;
         reportEnd(LoadEnd{m_navigation, m_address, LoadEnd::Outcome::NoAnswer});
         return;
@@ -504,7 +506,7 @@ void ChromiumPage::readLinksOnce(quint64 readId, bool retry)
     send(QStringLiteral("Page.createIsolatedWorld"),
          {{QStringLiteral("frameId"), m_target}, {QStringLiteral("worldName"), WorldName}},
          [this, readId, retry](const CdpReply &reply) {
-             if (!reply.ok()) {
+             if (!reply.isResult()) {
                  answerRead(readId, std::nullopt);
                  return;
              }
@@ -526,7 +528,7 @@ void ChromiumPage::evaluate(quint64 readId, bool retry)
     }
     send(QStringLiteral("Runtime.evaluate"), params, [this, readId, retry](const CdpReply &reply) {
         const QJsonValue value = reply.result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value"));
-        if (!reply.ok() || reply.result.contains(QStringLiteral("exceptionDetails")) || !value.isString()) {
+        if (!reply.isResult() || reply.result.contains(QStringLiteral("exceptionDetails")) || !value.isString()) {
             // The document went while it was read.
             answerRead(readId, std::nullopt);
             return;
