@@ -1,7 +1,12 @@
-// The Chromium page driver against scripted orders of the browser's events: whatever order and
+// The Chromium driver against scripted orders of the browser's events: whatever order and
 // leftovers the browser tells them in, the search hears one start and one end of each load, never
-// the blank step, and only the main frame's reports of our own world.
+// the blank step, and only the main frame's reports of our own world; popups never leave, and the
+// cookie jar is told as it changes.
+#include "chromiumcookies.h"
+#include "chromiumguards.h"
 #include "chromiumpage.h"
+
+#include <QJsonArray>
 
 #include <QJsonDocument>
 #include <QTest>
@@ -121,7 +126,7 @@ QString addressOf(const QString &word)
 }
 } // namespace
 
-class TestChromiumPage : public QObject
+class TestChromiumDriver : public QObject
 {
     Q_OBJECT
 
@@ -129,9 +134,13 @@ private slots:
     void events_data();
     void events();
     void commandsWaitForThePage();
+    void popupsNeverLeave();
+    void cookiesAreToldAsTheyChange();
+    void cookiesGoBackAsTheyCame_data();
+    void cookiesGoBackAsTheyCame();
 };
 
-void TestChromiumPage::events_data()
+void TestChromiumDriver::events_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
@@ -212,7 +221,7 @@ void TestChromiumPage::events_data()
     QTest::newRow("the renderer crashed") << plainLoaded + list({"crash"}) << plainReports + list({"gone"});
 }
 
-void TestChromiumPage::events()
+void TestChromiumDriver::events()
 {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, expected);
@@ -297,7 +306,7 @@ void TestChromiumPage::events()
 
 // A query given while the page is being prepared is opened once it is ready; a refused address
 // throws at once.
-void TestChromiumPage::commandsWaitForThePage()
+void TestChromiumDriver::commandsWaitForThePage()
 {
     FakeChannel channel;
     ChromiumPage page(channel);
@@ -320,5 +329,145 @@ void TestChromiumPage::commandsWaitForThePage()
     QCOMPARE(navigates(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestChromiumPage)
-#include "tst_chromiumpage.moc"
+// A window a page opens is released at once (held, it would block the page that opened it), its
+// document request failed before it leaves, and closed; the page's own requests go on.
+void TestChromiumDriver::popupsNeverLeave()
+{
+    FakeChannel channel;
+    ChromiumGuards guards(channel);
+    QStringList refused;
+    connect(&guards, &ChromiumGuards::windowRefused, this, [&](const QUrl &url) { refused.append(url.path()); });
+    guards.install();
+    channel.answerAll();
+    QVERIFY(guards.isReady());
+
+    const auto methods = [&] {
+        QStringList sent;
+        for (const FakeChannel::Command &command : std::as_const(channel.commands)) {
+            sent.append(command.method + u' ' +
+                        QString::fromUtf8(QJsonDocument(command.params).toJson(QJsonDocument::Compact)));
+        }
+        channel.commands.clear();
+        return sent;
+    };
+    guards.handleEvent(
+        u"Target.targetCreated"_s,
+        {{u"targetInfo"_s,
+          QJsonObject{{u"targetId"_s, u"P1"_s}, {u"type"_s, u"page"_s}, {u"openerId"_s, Target}, {u"url"_s, u""_s}}}},
+        {});
+    guards.handleEvent(u"Fetch.requestPaused"_s,
+                       {{u"requestId"_s, u"r1"_s},
+                        {u"frameId"_s, u"P1"_s},
+                        {u"request"_s, QJsonObject{{u"url"_s, u"http://shop.test/popup"_s}}}},
+                       {});
+    guards.handleEvent(u"Fetch.requestPaused"_s,
+                       {{u"requestId"_s, u"r2"_s},
+                        {u"frameId"_s, Target},
+                        {u"request"_s, QJsonObject{{u"url"_s, u"http://shop.test/next"_s}}}},
+                       {});
+    guards.handleEvent(u"Target.attachedToTarget"_s,
+                       {{u"sessionId"_s, u"S9"_s},
+                        {u"waitingForDebugger"_s, true},
+                        {u"targetInfo"_s, QJsonObject{{u"targetId"_s, u"P1"_s}, {u"type"_s, u"page"_s}}}},
+                       {});
+    guards.handleEvent(u"Fetch.authRequired"_s, {{u"requestId"_s, u"r3"_s}}, {});
+    QCOMPARE(
+        methods(),
+        QStringList(
+            {uR"(Fetch.failRequest {"errorReason":"BlockedByClient","requestId":"r1"})"_s,
+             uR"(Fetch.continueRequest {"requestId":"r2"})"_s, uR"(Runtime.runIfWaitingForDebugger {})"_s,
+             uR"(Target.closeTarget {"targetId":"P1"})"_s,
+             uR"(Fetch.continueWithAuth {"authChallengeResponse":{"response":"CancelAuth"},"requestId":"r3"})"_s}));
+    QCOMPARE(refused, QStringList{u"/popup"_s});
+}
+
+namespace {
+QJsonObject cookieJson(const char *name, const char *value, const char *domain, bool session = true)
+{
+    QJsonObject json{{u"name"_s, QString::fromLatin1(name)},
+                     {u"value"_s, QString::fromLatin1(value)},
+                     {u"domain"_s, QString::fromLatin1(domain)},
+                     {u"path"_s, u"/"_s},
+                     {u"secure"_s, true},
+                     {u"httpOnly"_s, false},
+                     {u"session"_s, session},
+                     {u"expires"_s, session ? -1.0 : 2000000000.0}};
+    return json;
+}
+
+class CookieRecorder final : public CookieEvents
+{
+public:
+    QStringList lines;
+    void cookieAdded(const QNetworkCookie &cookie) override
+    {
+        lines.append(u"+"_s + QString::fromLatin1(cookie.name() + '=' + cookie.value()) + u'@' + cookie.domain());
+    }
+    void cookieRemoved(const QNetworkCookie &cookie) override
+    {
+        lines.append(u"-"_s + QString::fromLatin1(cookie.name()) + u'@' + cookie.domain());
+    }
+};
+} // namespace
+
+// No cookie event exists: each reading of the jar is told as what was added, changed and removed
+// since the one before.
+void TestChromiumDriver::cookiesAreToldAsTheyChange()
+{
+    FakeChannel channel;
+    ChromiumCookies cookies(channel);
+    CookieRecorder recorder;
+    cookies.setCookieEvents(&recorder);
+    const auto jar = [&](const QJsonArray &list) {
+        cookies.refresh();
+        QVERIFY(channel.answer(u"Storage.getCookies"_s, resultOf({{u"cookies"_s, list}})));
+    };
+    jar({cookieJson("a", "1", ".taobao.com"), cookieJson("b", "2", "login.taobao.com")});
+    QCOMPARE(recorder.lines, QStringList({u"+a=1@.taobao.com"_s, u"+b=2@login.taobao.com"_s}));
+    recorder.lines.clear();
+    jar({cookieJson("a", "1", ".taobao.com"), cookieJson("b", "2", "login.taobao.com")});
+    QCOMPARE(recorder.lines, QStringList());
+    jar({cookieJson("a", "9", ".taobao.com"), cookieJson("c", "3", ".tmall.com", false)});
+    QCOMPARE(recorder.lines, QStringList({u"-b@login.taobao.com"_s, u"+a=9@.taobao.com"_s, u"+c=3@.tmall.com"_s}));
+
+    // A reading asked for while one is under way follows it.
+    recorder.lines.clear();
+    cookies.refresh();
+    cookies.refresh();
+    QVERIFY(channel.answer(u"Storage.getCookies"_s, resultOf({{u"cookies"_s, QJsonArray{}}})));
+    QVERIFY(channel.answer(u"Storage.getCookies"_s, resultOf({{u"cookies"_s, QJsonArray{}}})));
+    QVERIFY(!channel.answer(u"Storage.getCookies"_s, resultOf()));
+}
+
+// A cookie put back goes in as the browser told it: a domain cookie for its domain, a host's own
+// by its address alone (or the browser would keep a second one beside it).
+void TestChromiumDriver::cookiesGoBackAsTheyCame_data()
+{
+    QTest::addColumn<QJsonObject>("told");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("a domain cookie") << cookieJson("a", "1", ".taobao.com") << u".taobao.com"_s << QString();
+    QTest::newRow("a host's own") << cookieJson("b", "2", "login.taobao.com") << QString()
+                                  << u"https://login.taobao.com/"_s;
+    QTest::newRow("one that lasts") << cookieJson("c", "3", ".tmall.com", false) << u".tmall.com"_s << QString();
+}
+
+void TestChromiumDriver::cookiesGoBackAsTheyCame()
+{
+    QFETCH(QJsonObject, told);
+    QFETCH(QString, domain);
+    QFETCH(QString, url);
+    const QJsonObject put = ChromiumCookies::jsonOf(ChromiumCookies::cookieOf(told));
+    QCOMPARE(put.value(u"domain"_s).toString(), domain);
+    QCOMPARE(put.value(u"url"_s).toString(), url);
+    QCOMPARE(put.value(u"name"_s), told.value(u"name"_s));
+    QCOMPARE(put.value(u"value"_s), told.value(u"value"_s));
+    QCOMPARE(put.value(u"secure"_s), told.value(u"secure"_s));
+    QCOMPARE(put.contains(u"expires"_s), !told.value(u"session"_s).toBool());
+    if (put.contains(u"expires"_s)) {
+        QCOMPARE(put.value(u"expires"_s).toDouble(), told.value(u"expires"_s).toDouble());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestChromiumDriver)
+#include "tst_chromiumdriver.moc"
