@@ -2,6 +2,7 @@
 // exactly those of the recording, which the search's own tests replay. Each program navigation is
 // one start and one end with its id, the blank step between pages is never told, and the page's
 // own loads come with none.
+#include "chromiumbrowser.h"
 #include "loopbackserver.h"
 #include "recording.h"
 #include "startup.h"
@@ -97,6 +98,27 @@ struct Driven
     Recorder recorder;
     WebBrowser browser;
 };
+// A driver of the kind named, shown where it has a widget, ready for commands; null when that
+// kind's browser is not installed, or did not start (*problem says why).
+std::unique_ptr<SearchBrowser> startDriver(const QString &kind, QString *problem)
+{
+    if (kind == u"qt") {
+        auto browser = std::make_unique<WebBrowser>();
+        browser->resize(400, 300);
+        browser->show();
+        return browser;
+    }
+    if (ChromiumProcess::findProgram().isEmpty()) {
+        return nullptr;
+    }
+    auto browser = std::make_unique<ChromiumBrowser>();
+    browser->start();
+    if (!waitUntil([&] { return browser->isReady(); })) {
+        *problem = QStringLiteral("chromium did not start: ") + browser->process().problemLogText();
+        return nullptr;
+    }
+    return browser;
+}
 } // namespace
 
 class TestPageDriver : public QObject
@@ -114,14 +136,24 @@ private slots:
     void stopLeavesAParsedDocumentsRequests();
 };
 
+// Each recording, by each driver while both exist.
 void TestPageDriver::recorded_data()
 {
-    Recording::addRows(QStringLiteral(KORVELA_RECORDINGS));
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("driver");
+    const QString folder = QStringLiteral(KORVELA_RECORDINGS);
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.txt")});
+    for (const char *driver : {"qt", "chromium"}) {
+        for (const QString &file : files) {
+            QTest::addRow("%s %s", driver, qPrintable(file)) << folder + u'/' + file << QString::fromLatin1(driver);
+        }
+    }
 }
 
 void TestPageDriver::recorded()
 {
     QFETCH(QString, path);
+    QFETCH(QString, driver);
     const Recording recording = Recording::read(path);
     LoopbackServer server;
     server.setPage("/plain", R"(<!DOCTYPE html><html><body><a href="item.htm?id=1">a page</a></body></html>)");
@@ -138,10 +170,14 @@ window.addEventListener('load', function () { setTimeout(function () { location.
     server.setPage("/stall", LoopbackServer::Page{"<!DOCTYPE html><html><body><p>the rest never comes",
                                                   "text/html; charset=utf-8", 200, LoopbackServer::Behaviour::Stall});
 
-    WebBrowser browser;
-    browser.resize(400, 300);
-    browser.show();
     Recorder recorder(server.host());
+    QString problem;
+    std::unique_ptr<SearchBrowser> driven = startDriver(driver, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    if (!driven) {
+        QSKIP("chromium is not installed here");
+    }
+    SearchBrowser &browser = *driven;
     browser.setEvents(&recorder);
 
     int seen = 0;

@@ -1,0 +1,184 @@
+#include "chromiumbrowser.h"
+
+#include "cdppipe.h"
+#include "chromiumcookies.h"
+#include "chromiumguards.h"
+#include "chromiumpage.h"
+
+#include <QJsonArray>
+#include <QTimer>
+
+// Hands the page's reports on to the search, and reads the cookie jar after each load: the
+// browser tells of no cookie change.
+class ChromiumBrowser::Events final : public PageEvents
+{
+public:
+    explicit Events(ChromiumCookies &cookies) : m_cookies(cookies) {}
+    PageEvents *receiver = nullptr;
+
+    void loadStarted(const LoadStart &start) override { forward([&](PageEvents *e) { e->loadStarted(start); }); }
+    void loadEnded(const LoadEnd &end) override
+    {
+        m_cookies.refresh();
+        forward([&](PageEvents *e) { e->loadEnded(end); });
+    }
+    void addressChanged(const QUrl &url) override { forward([&](PageEvents *e) { e->addressChanged(url); }); }
+    void documentCreated(const QString &document) override
+    {
+        forward([&](PageEvents *e) { e->documentCreated(document); });
+    }
+    void documentReady(const QString &document) override
+    {
+        forward([&](PageEvents *e) { e->documentReady(document); });
+    }
+    void linksChanged(const QString &document) override
+    {
+        forward([&](PageEvents *e) { e->linksChanged(document); });
+    }
+    void linksRead(quint64 readId, const std::optional<LinkSnapshot> &snapshot) override
+    {
+        forward([&](PageEvents *e) { e->linksRead(readId, snapshot); });
+    }
+    void errorPageShown(const QUrl &url) override { forward([&](PageEvents *e) { e->errorPageShown(url); }); }
+    void verificationFrameSeen(const QUrl &frame) override
+    {
+        forward([&](PageEvents *e) { e->verificationFrameSeen(frame); });
+    }
+    void rendererGone() override { forward([](PageEvents *e) { e->rendererGone(); }); }
+    void newWindowRefused(const QUrl &url) override { forward([&](PageEvents *e) { e->newWindowRefused(url); }); }
+
+private:
+    template <typename Report> void forward(Report report)
+    {
+        if (receiver) {
+            report(receiver);
+        }
+    }
+    ChromiumCookies &m_cookies;
+};
+
+ChromiumBrowser::ChromiumBrowser(QObject *parent)
+    : QObject(parent), m_process(std::make_unique<ChromiumProcess>()),
+      m_page(std::make_unique<ChromiumPage>(*static_cast<CdpChannel *>(this))),
+      m_guards(std::make_unique<ChromiumGuards>(*static_cast<CdpChannel *>(this))),
+      m_cookies(std::make_unique<ChromiumCookies>(*static_cast<CdpChannel *>(this))),
+      m_events(std::make_unique<Events>(*m_cookies))
+{
+    m_page->setEvents(m_events.get());
+    connect(m_process.get(), &ChromiumProcess::ready, this, &ChromiumBrowser::handleStarted);
+    connect(m_process.get(), &ChromiumProcess::failed, this, [this] { emit failed(m_process->problemText()); });
+    connect(m_process.get(), &ChromiumProcess::gone, this, [this] {
+        m_cookies->stopWatching();
+        m_page->handleGone();
+    });
+    connect(m_page.get(), &ChromiumPage::ready, this, [this] {
+        m_cookies->startWatching();
+        emit ready();
+    });
+    connect(m_page.get(), &ChromiumPage::failed, this, &ChromiumBrowser::failed);
+    // Reported in a turn of its own, as every page event is.
+    connect(m_guards.get(), &ChromiumGuards::windowRefused, this, [this](const QUrl &url) {
+        QTimer::singleShot(0, this, [this, url] { m_events->newWindowRefused(url); });
+    });
+}
+
+ChromiumBrowser::~ChromiumBrowser()
+{
+    m_events->receiver = nullptr;
+    m_page->setEvents(nullptr);
+    m_cookies->setCookieEvents(nullptr);
+}
+
+void ChromiumBrowser::start(const ChromiumProcess::Options &options)
+{
+    m_process->start(options);
+}
+
+bool ChromiumBrowser::isReady() const
+{
+    return m_page->isReady();
+}
+
+quint64 ChromiumBrowser::send(const QString &method, const QJsonObject &params, const QString &sessionId, Reply done,
+                              int timeoutMs)
+{
+    CdpPipe *pipe = m_process->pipe();
+    if (!pipe || pipe->isGone()) {
+        if (done) {
+            QTimer::singleShot(0, this, [done] { done(CdpReply{}); });
+        }
+        return 0;
+    }
+    return pipe->send(method, params, sessionId, std::move(done), timeoutMs);
+}
+
+void ChromiumBrowser::handleStarted()
+{
+    CdpPipe *pipe = m_process->pipe();
+    connect(pipe, &CdpPipe::event, this, &ChromiumBrowser::handleEvent, Qt::UniqueConnection);
+    m_guards->install();
+    send(QStringLiteral("Target.getTargets"), {}, {},
+         [this](const CdpReply &reply) {
+             const QJsonArray targets = reply.result.value(QStringLiteral("targetInfos")).toArray();
+             for (const QJsonValue &target : targets) {
+                 const QJsonObject info = target.toObject();
+                 if (info.value(QStringLiteral("type")).toString() == u"page") {
+                     m_page->attach(info.value(QStringLiteral("targetId")).toString());
+                     return;
+                 }
+             }
+             emit failed(tr("浏览器没有可用的页面"));
+         },
+         CdpChannel::CommandTimeoutMs);
+}
+
+void ChromiumBrowser::handleEvent(const QString &method, const QJsonObject &params, const QString &sessionId)
+{
+    m_guards->handleEvent(method, params, sessionId);
+    m_page->handleEvent(method, params, sessionId);
+}
+
+void ChromiumBrowser::setEvents(PageEvents *events)
+{
+    m_events->receiver = events;
+}
+
+void ChromiumBrowser::open(quint64 navigation, const QString &address)
+{
+    m_page->open(navigation, address);
+}
+
+void ChromiumBrowser::leave()
+{
+    m_page->leave();
+}
+
+void ChromiumBrowser::stop()
+{
+    m_page->stop();
+}
+
+void ChromiumBrowser::readLinks(quint64 readId)
+{
+    m_page->readLinks(readId);
+}
+
+void ChromiumBrowser::setPageShown(bool shown)
+{
+    m_page->setPageShown(shown);
+}
+
+void ChromiumBrowser::setCookieEvents(CookieEvents *events)
+{
+    m_cookies->setCookieEvents(events);
+}
+
+void ChromiumBrowser::putCookie(const QNetworkCookie &cookie)
+{
+    m_cookies->putCookie(cookie);
+}
+
+void ChromiumBrowser::deleteAllCookies()
+{
+    m_cookies->deleteAllCookies();
+}
