@@ -20,7 +20,7 @@ QList<QJsonObject> CdpFrameReader::read(QByteArrayView bytes)
             messages.append(document.object());
         } else {
             qCWarning(lcFrames, "dropped a malformed message of %lld bytes: %s", static_cast<long long>(frame.size()),
-                      qPrintable(error.errorString()));
+                      error.error == QJsonParseError::NoError ? "not an object" : qPrintable(error.errorString()));
         }
         start = end + 1;
     }
