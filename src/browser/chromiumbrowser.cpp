@@ -16,13 +16,19 @@ public:
     explicit Events(ChromiumCookies &cookies) : m_cookies(cookies) {}
     PageEvents *receiver = nullptr;
 
-    void loadStarted(const LoadStart &start) override { forward([&](PageEvents *e) { e->loadStarted(start); }); }
+    void loadStarted(const LoadStart &start) override
+    {
+        forward([&](PageEvents *e) { e->loadStarted(start); });
+    }
     void loadEnded(const LoadEnd &end) override
     {
         m_cookies.refresh();
         forward([&](PageEvents *e) { e->loadEnded(end); });
     }
-    void addressChanged(const QUrl &url) override { forward([&](PageEvents *e) { e->addressChanged(url); }); }
+    void addressChanged(const QUrl &url) override
+    {
+        forward([&](PageEvents *e) { e->addressChanged(url); });
+    }
     void documentCreated(const QString &document) override
     {
         forward([&](PageEvents *e) { e->documentCreated(document); });
@@ -39,13 +45,22 @@ public:
     {
         forward([&](PageEvents *e) { e->linksRead(readId, snapshot); });
     }
-    void errorPageShown(const QUrl &url) override { forward([&](PageEvents *e) { e->errorPageShown(url); }); }
+    void errorPageShown(const QUrl &url) override
+    {
+        forward([&](PageEvents *e) { e->errorPageShown(url); });
+    }
     void verificationFrameSeen(const QUrl &frame) override
     {
         forward([&](PageEvents *e) { e->verificationFrameSeen(frame); });
     }
-    void rendererGone() override { forward([](PageEvents *e) { e->rendererGone(); }); }
-    void newWindowRefused(const QUrl &url) override { forward([&](PageEvents *e) { e->newWindowRefused(url); }); }
+    void rendererGone() override
+    {
+        forward([](PageEvents *e) { e->rendererGone(); });
+    }
+    void newWindowRefused(const QUrl &url) override
+    {
+        forward([&](PageEvents *e) { e->newWindowRefused(url); });
+    }
 
 private:
     template <typename Report> void forward(Report report)
@@ -77,9 +92,8 @@ ChromiumBrowser::ChromiumBrowser(QObject *parent)
     });
     connect(m_page.get(), &ChromiumPage::failed, this, &ChromiumBrowser::failed);
     // Reported in a turn of its own, as every page event is.
-    connect(m_guards.get(), &ChromiumGuards::windowRefused, this, [this](const QUrl &url) {
-        QTimer::singleShot(0, this, [this, url] { m_events->newWindowRefused(url); });
-    });
+    connect(m_guards.get(), &ChromiumGuards::windowRefused, this,
+            [this](const QUrl &url) { QTimer::singleShot(0, this, [this, url] { m_events->newWindowRefused(url); }); });
 }
 
 ChromiumBrowser::~ChromiumBrowser()
@@ -117,19 +131,20 @@ void ChromiumBrowser::handleStarted()
     CdpPipe *pipe = m_process->pipe();
     connect(pipe, &CdpPipe::event, this, &ChromiumBrowser::handleEvent, Qt::UniqueConnection);
     m_guards->install();
-    send(QStringLiteral("Target.getTargets"), {}, {},
-         [this](const CdpReply &reply) {
-             const QJsonArray targets = reply.result.value(QStringLiteral("targetInfos")).toArray();
-             for (const QJsonValue &target : targets) {
-                 const QJsonObject info = target.toObject();
-                 if (info.value(QStringLiteral("type")).toString() == u"page") {
-                     m_page->attach(info.value(QStringLiteral("targetId")).toString());
-                     return;
-                 }
-             }
-             emit failed(tr("浏览器没有可用的页面"));
-         },
-         CdpChannel::CommandTimeoutMs);
+    send(
+        QStringLiteral("Target.getTargets"), {}, {},
+        [this](const CdpReply &reply) {
+            const QJsonArray targets = reply.result.value(QStringLiteral("targetInfos")).toArray();
+            for (const QJsonValue &target : targets) {
+                const QJsonObject info = target.toObject();
+                if (info.value(QStringLiteral("type")).toString() == u"page") {
+                    m_page->attach(info.value(QStringLiteral("targetId")).toString());
+                    return;
+                }
+            }
+            emit failed(tr("浏览器没有可用的页面"));
+        },
+        CdpChannel::CommandTimeoutMs);
 }
 
 void ChromiumBrowser::handleEvent(const QString &method, const QJsonObject &params, const QString &sessionId)

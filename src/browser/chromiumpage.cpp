@@ -7,7 +7,7 @@
 #include <QJsonArray>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcChromium, "korvela.browser.chromium", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcChromiumPage, "korvela.chromium.page", QtWarningMsg)
 
 namespace {
 // The isolated world our scripts run in, and the binding that carries their reports out of it.
@@ -83,7 +83,7 @@ void ChromiumPage::prepare()
 {
     const auto failure = [this](const CdpReply &reply) {
         if (!reply.isResult()) {
-            qCWarning(lcChromium) << "preparing the page failed:" << reply.errorMessage;
+            qCWarning(lcChromiumPage) << "preparing the page failed:" << reply.errorMessage;
         }
     };
     send(QStringLiteral("Page.enable"), {}, failure);
