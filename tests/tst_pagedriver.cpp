@@ -2,7 +2,9 @@
 // exactly those of the recording, which the search's own tests replay. Each program navigation is
 // one start and one end with its id, the blank step between pages is never told, and the page's
 // own loads come with none.
+#include "cdppipe.h"
 #include "chromiumbrowser.h"
+#include "chromiumpage.h"
 #include "loopbackserver.h"
 #include "recording.h"
 #include "startup.h"
@@ -83,43 +85,115 @@ private:
     QString m_host;
     QHash<QString, QString> m_documents;
 };
-// A shown driver that reports to a recorder, for as long as both live.
-struct Driven
+// A driver of the kind named ("qt" or "chromium"), shown where it has a widget, reporting to a
+// recorder for as long as both live.
+class Driven
 {
-    explicit Driven(const QString &host = {}) : recorder(host)
+public:
+    Driven(const QString &kind, const QString &host = {}) : recorder(host), m_kind(kind)
     {
-        browser.resize(400, 300);
-        browser.show();
-        browser.setEvents(&recorder);
+        if (kind == u"qt") {
+            auto browser = std::make_unique<WebBrowser>();
+            browser->resize(400, 300);
+            browser->show();
+            m_qt = browser.get();
+            m_browser = std::move(browser);
+        } else if (!ChromiumProcess::findProgram().isEmpty()) {
+            auto browser = std::make_unique<ChromiumBrowser>();
+            browser->start();
+            if (!waitUntil([&] { return browser->isReady(); })) {
+                problem = QStringLiteral("chromium did not start: ") + browser->process().problemLogText();
+            }
+            m_chromium = browser.get();
+            m_browser = std::move(browser);
+        }
+        if (m_browser) {
+            m_browser->setEvents(&recorder);
+        }
     }
-    ~Driven() { browser.setEvents(nullptr); }
+    ~Driven()
+    {
+        if (m_browser) {
+            m_browser->setEvents(nullptr);
+        }
+    }
     Q_DISABLE_COPY_MOVE(Driven)
 
+    // False when this kind's browser is not installed here.
+    bool exists() const { return bool(m_browser); }
+    SearchBrowser &browser() { return *m_browser; }
+    // The read limit of this driver.
+    int readLimitMs() const { return m_qt ? WebBrowser::ReadLimitMs : ChromiumPage::ReadLimitMs; }
+
+    // Runs script in the page's own world; done gets its value.
+    void run(const QString &script, std::function<void(const QVariant &)> done = {})
+    {
+        if (m_qt) {
+            m_qt->findChild<QWebEngineView *>()->page()->runJavaScript(script, [done](const QVariant &value) {
+                if (done) {
+                    done(value);
+                }
+            });
+            return;
+        }
+        m_chromium->process().pipe()->send(
+            QStringLiteral("Runtime.evaluate"),
+            {{QStringLiteral("expression"), script}, {QStringLiteral("returnByValue"), true}},
+            m_chromium->pageSession(), [done](const CdpReply &reply) {
+                if (done) {
+                    done(reply.result.value(QStringLiteral("result"))
+                             .toObject()
+                             .value(QStringLiteral("value"))
+                             .toVariant());
+                }
+            });
+    }
+    // Runs script in the page's own world and waits for its value.
+    QVariant runInPage(const QString &script)
+    {
+        QVariant value;
+        bool answered = false;
+        run(script, [&](const QVariant &result) {
+            value = result;
+            answered = true;
+        });
+        waitUntil([&] { return answered; });
+        return value;
+    }
+
     Recorder recorder;
-    WebBrowser browser;
+    QString problem;
+
+private:
+    QString m_kind;
+    std::unique_ptr<SearchBrowser> m_browser;
+    WebBrowser *m_qt = nullptr;
+    ChromiumBrowser *m_chromium = nullptr;
 };
-// A driver of the kind named, shown where it has a widget, ready for commands; null when that
-// kind's browser is not installed, or did not start (*problem says why).
-std::unique_ptr<SearchBrowser> startDriver(const QString &kind, QString *problem)
+
+// Every test runs once for each driver while both exist.
+void addDriverColumn()
 {
-    if (kind == u"qt") {
-        auto browser = std::make_unique<WebBrowser>();
-        browser->resize(400, 300);
-        browser->show();
-        return browser;
+    QTest::addColumn<QString>("driver");
+}
+const char *const Drivers[] = {"qt", "chromium"};
+void eachDriver()
+{
+    addDriverColumn();
+    for (const char *driver : Drivers) {
+        QTest::newRow(driver) << QString::fromLatin1(driver);
     }
-    if (ChromiumProcess::findProgram().isEmpty()) {
-        return nullptr;
-    }
-    auto browser = std::make_unique<ChromiumBrowser>();
-    browser->start();
-    if (!waitUntil([&] { return browser->isReady(); })) {
-        *problem = QStringLiteral("chromium did not start: ") + browser->process().problemLogText();
-        return nullptr;
-    }
-    return browser;
 }
 } // namespace
+
+// Starts the row's driver as driven, or skips the row where its browser is not installed.
+#define KORVELA_DRIVEN(driven, host)                                                                                   \
+    QFETCH(QString, driver);                                                                                           \
+    Driven driven(driver, host);                                                                                       \
+    QVERIFY2(driven.problem.isEmpty(), qPrintable(driven.problem));                                                    \
+    if (!driven.exists()) {                                                                                            \
+        QSKIP("this browser is not installed here");                                                                   \
+    }
 
 class TestPageDriver : public QObject
 {
@@ -132,7 +206,9 @@ private slots:
     void readsFollowEveryChange();
     void readOfABusyPage_data();
     void readOfABusyPage();
+    void errorPageIsToldAndHoldsNoLinks_data() { eachDriver(); }
     void errorPageIsToldAndHoldsNoLinks();
+    void stopLeavesAParsedDocumentsRequests_data() { eachDriver(); }
     void stopLeavesAParsedDocumentsRequests();
 };
 
@@ -140,10 +216,10 @@ private slots:
 void TestPageDriver::recorded_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("driver");
+    addDriverColumn();
     const QString folder = QStringLiteral(KORVELA_RECORDINGS);
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.txt")});
-    for (const char *driver : {"qt", "chromium"}) {
+    for (const char *driver : Drivers) {
         for (const QString &file : files) {
             QTest::addRow("%s %s", driver, qPrintable(file)) << folder + u'/' + file << QString::fromLatin1(driver);
         }
@@ -170,15 +246,13 @@ window.addEventListener('load', function () { setTimeout(function () { location.
     server.setPage("/stall", LoopbackServer::Page{"<!DOCTYPE html><html><body><p>the rest never comes",
                                                   "text/html; charset=utf-8", 200, LoopbackServer::Behaviour::Stall});
 
-    Recorder recorder(server.host());
-    QString problem;
-    std::unique_ptr<SearchBrowser> driven = startDriver(driver, &problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    if (!driven) {
-        QSKIP("chromium is not installed here");
+    Driven driven(driver, server.host());
+    QVERIFY2(driven.problem.isEmpty(), qPrintable(driven.problem));
+    if (!driven.exists()) {
+        QSKIP("this browser is not installed here");
     }
-    SearchBrowser &browser = *driven;
-    browser.setEvents(&recorder);
+    SearchBrowser &browser = driven.browser();
+    Recorder &recorder = driven.recorder;
 
     int seen = 0;
     for (const QString &command : recording.commands) {
@@ -223,27 +297,14 @@ KORVELA_TEST_MAIN(TestPageDriver)
 #include "tst_pagedriver.moc"
 
 namespace {
-// Runs script in the page's own world and waits for its value.
-QVariant runInPage(WebBrowser &browser, const QString &script)
-{
-    QVariant value;
-    bool answered = false;
-    browser.findChild<QWebEngineView *>()->page()->runJavaScript(script, [&](const QVariant &result) {
-        value = result;
-        answered = true;
-    });
-    waitUntil([&] { return answered; });
-    return value;
-}
-
-QVector<LinkRecord> everyLink(WebBrowser &browser)
+QVector<LinkRecord> everyLink(Driven &driven)
 {
     const QJsonArray pairs =
-        QJsonDocument::fromJson(
-            runInPage(browser, QStringLiteral("JSON.stringify(Array.from(document.links, function (a) {"
-                                              " return [a.href, a.innerText]; }))"))
-                .toString()
-                .toUtf8())
+        QJsonDocument::fromJson(driven
+                                    .runInPage(QStringLiteral("JSON.stringify(Array.from(document.links, function (a) {"
+                                                              " return [a.href, a.innerText]; }))"))
+                                    .toString()
+                                    .toUtf8())
             .array();
     QVector<LinkRecord> links;
     for (const QJsonValue &pair : pairs) {
@@ -261,13 +322,18 @@ void TestPageDriver::readsFollowEveryChange_data()
     // Read once the page has loaded, or while its body still arrives: before its parse ends the
     // page is watched by other means until the first read.
     QTest::addColumn<bool>("arriving");
+    addDriverColumn();
     // Changes made at once; a change that takes time says itself when it is done.
     const auto row = [](const char *name, const char *change) {
         const QString done = QString::fromUtf8(change).contains(u"changeDone")
                                  ? QString()
                                  : QStringLiteral(" window.changeDone = true;");
-        QTest::addRow("%s", name) << QString::fromUtf8(change) + done << false;
-        QTest::addRow("%s, body still arriving", name) << QString::fromUtf8(change) + done << true;
+        for (const char *driver : Drivers) {
+            const QString kind = QString::fromLatin1(driver);
+            QTest::addRow("%s %s", driver, name) << QString::fromUtf8(change) + done << false << kind;
+            QTest::addRow("%s %s, body still arriving", driver, name)
+                << QString::fromUtf8(change) + done << true << kind;
+        }
     };
     row("links added at the end", "for (var i = 0; i < 5; ++i) { var a = document.createElement('a');"
                                   " a.href = '/item.htm?id=new' + i; a.textContent = '新宝贝 ' + i;"
@@ -313,33 +379,30 @@ void TestPageDriver::readsFollowEveryChange()
     sheet.delayMs = 300;
     server.setPage("/late.css", sheet);
 
-    WebBrowser browser;
-    browser.resize(400, 300);
-    browser.show();
-    Recorder recorder;
-    browser.setEvents(&recorder);
+    KORVELA_DRIVEN(driven, QString());
+    SearchBrowser &browser = driven.browser();
+    Recorder &recorder = driven.recorder;
     browser.open(1, QString::fromLatin1(server.baseUrl() + "/links"));
     if (arriving) {
-        KORVELA_WAIT(runInPage(browser, QStringLiteral("document.links.length")).toInt() == 40);
-        QCOMPARE(runInPage(browser, QStringLiteral("document.readyState")).toString(), QStringLiteral("loading"));
+        KORVELA_WAIT(driven.runInPage(QStringLiteral("document.links.length")).toInt() == 40);
+        QCOMPARE(driven.runInPage(QStringLiteral("document.readyState")).toString(), QStringLiteral("loading"));
     } else {
         KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 ok links")));
     }
     browser.readLinks(1);
     KORVELA_WAIT(recorder.reads == 1);
     QVERIFY(recorder.lastRead);
-    const QVector<LinkRecord> before = everyLink(browser);
+    const QVector<LinkRecord> before = everyLink(driven);
     QCOMPARE(recorder.lastRead->links, before);
 
-    runInPage(browser, change);
-    waitUntil([&] { return runInPage(browser, QStringLiteral("window.changeDone === true")).toBool(); });
+    driven.runInPage(change);
+    waitUntil([&] { return driven.runInPage(QStringLiteral("window.changeDone === true")).toBool(); });
     browser.readLinks(2);
     KORVELA_WAIT(recorder.reads == 2);
     QVERIFY(recorder.lastRead);
-    const QVector<LinkRecord> expected = everyLink(browser);
+    const QVector<LinkRecord> expected = everyLink(driven);
     QVERIFY2(expected != before, "the change changes no link");
     QCOMPARE(recorder.lastRead->links, expected);
-    browser.setEvents(nullptr);
 }
 
 // A read the page cannot answer (its renderer busy in a script) is answered all the same: with no
@@ -347,8 +410,12 @@ void TestPageDriver::readsFollowEveryChange()
 void TestPageDriver::readOfABusyPage_data()
 {
     QTest::addColumn<bool>("answeredBefore");
-    QTest::newRow("never answered: no document after the limit") << false;
-    QTest::newRow("answered before: awaited past the limit") << true;
+    addDriverColumn();
+    for (const char *driver : Drivers) {
+        const QString kind = QString::fromLatin1(driver);
+        QTest::addRow("%s never answered: no document after the limit", driver) << false << kind;
+        QTest::addRow("%s answered before: awaited past the limit", driver) << true << kind;
+    }
 }
 
 void TestPageDriver::readOfABusyPage()
@@ -356,8 +423,8 @@ void TestPageDriver::readOfABusyPage()
     QFETCH(bool, answeredBefore);
     LoopbackServer server;
     server.setPage("/links", R"(<!DOCTYPE html><html><body><a href="item.htm?id=1">宝贝</a></body></html>)");
-    Driven driven;
-    WebBrowser &browser = driven.browser;
+    KORVELA_DRIVEN(driven, QString());
+    SearchBrowser &browser = driven.browser();
     Recorder &recorder = driven.recorder;
     browser.open(1, QString::fromLatin1(server.baseUrl() + "/links"));
     KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 ok links")));
@@ -368,15 +435,14 @@ void TestPageDriver::readOfABusyPage()
     }
     const int reads = recorder.reads;
     // The renderer takes the script before the read, so the read waits out the whole busy spell.
-    const qint64 busyMs = 2 * WebBrowser::ReadLimitMs;
-    browser.findChild<QWebEngineView *>()->page()->runJavaScript(
-        QStringLiteral("var t = Date.now(); while (Date.now() - t < %1) {}").arg(busyMs));
+    const qint64 busyMs = 2 * driven.readLimitMs();
+    driven.run(QStringLiteral("var t = Date.now(); while (Date.now() - t < %1) {}").arg(busyMs));
     browser.readLinks(2);
     waitUntil([&] { return recorder.reads > reads; }, int(4 * busyMs));
     QCOMPARE(recorder.reads, reads + 1);
     QCOMPARE(bool(recorder.lastRead), answeredBefore);
     // The page's own late answer is no second one.
-    runInPage(browser, QStringLiteral("1"));
+    driven.runInPage(QStringLiteral("1"));
     QTest::qWait(200);
     QCOMPARE(recorder.reads, reads + 1);
 }
@@ -386,8 +452,8 @@ void TestPageDriver::errorPageIsToldAndHoldsNoLinks()
 {
     LoopbackServer server;
     server.setPage("/reset", LoopbackServer::Page{"", "text/html", 200, LoopbackServer::Behaviour::Reset});
-    Driven driven(server.host());
-    WebBrowser &browser = driven.browser;
+    KORVELA_DRIVEN(driven, server.host());
+    SearchBrowser &browser = driven.browser();
     Recorder &recorder = driven.recorder;
     browser.open(1, QString::fromLatin1(server.baseUrl() + "/reset"));
     KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 noanswer reset")));
@@ -418,11 +484,11 @@ fetch('/more').then(function (r) { return r.text(); }).then(function (text) {
     more.delayMs = 2000;
     server.setPage("/more", more);
     server.setPage("/picture.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::Stall});
-    Driven driven;
-    WebBrowser &browser = driven.browser;
+    KORVELA_DRIVEN(driven, QString());
+    SearchBrowser &browser = driven.browser();
     Recorder &recorder = driven.recorder;
     browser.open(1, QString::fromLatin1(server.baseUrl() + "/parsed"));
     KORVELA_WAIT(recorder.lines.contains(QStringLiteral("ready d1")));
     browser.stop();
-    KORVELA_WAIT(runInPage(browser, QStringLiteral("document.links.length")).toInt() == 2);
+    KORVELA_WAIT(driven.runInPage(QStringLiteral("document.links.length")).toInt() == 2);
 }

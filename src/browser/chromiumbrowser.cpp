@@ -113,6 +113,11 @@ bool ChromiumBrowser::isReady() const
     return m_page->isReady();
 }
 
+QString ChromiumBrowser::pageSession() const
+{
+    return m_page->sessionId();
+}
+
 quint64 ChromiumBrowser::send(const QString &method, const QJsonObject &params, const QString &sessionId, Reply done,
                               int timeoutMs)
 {

@@ -29,6 +29,8 @@ public:
     void start(const ChromiumProcess::Options &options = {});
     bool isReady() const;
     ChromiumProcess &process() { return *m_process; }
+    // The page's DevTools session, for tests that run scripts in the page itself.
+    QString pageSession() const;
 
     // SearchBrowser
     void setEvents(PageEvents *events) override;
