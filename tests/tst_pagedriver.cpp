@@ -12,10 +12,12 @@
 #include "webbrowser.h"
 
 #include <QHash>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <csignal>
 
 namespace {
 // Writes the driver's reports in the recordings' words.
@@ -122,6 +124,27 @@ public:
     // False when this kind's browser is not installed here.
     bool exists() const { return bool(m_browser); }
     SearchBrowser &browser() { return *m_browser; }
+    // The processes that draw the page (for Chromium every renderer but its own interface's).
+    QList<qint64> rendererPids() const
+    {
+        if (m_qt) {
+            return {m_qt->renderProcessPid()};
+        }
+        QList<qint64> pids;
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (!entry.toLongLong() || !commandLine.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            const QByteArray arguments = commandLine.readAll();
+            if (arguments.contains("--type=renderer") && !arguments.contains("--top-chrome-webui") &&
+                arguments.contains(QByteArray("--user-data-dir=" + m_chromium->process().profilePath().toLocal8Bit()))) {
+                pids.append(entry.toLongLong());
+            }
+        }
+        return pids;
+    }
+    qint64 browserPid() const { return m_chromium ? m_chromium->process().processId() : 0; }
     // The read limit of this driver.
     int readLimitMs() const { return m_qt ? WebBrowser::ReadLimitMs : ChromiumPage::ReadLimitMs; }
 
@@ -210,6 +233,8 @@ private slots:
     void errorPageIsToldAndHoldsNoLinks();
     void stopLeavesAParsedDocumentsRequests_data() { eachDriver(); }
     void stopLeavesAParsedDocumentsRequests();
+    void killed_data();
+    void killed();
 };
 
 // Each recording, by each driver while both exist.
@@ -491,4 +516,37 @@ fetch('/more').then(function (r) { return r.text(); }).then(function (text) {
     KORVELA_WAIT(recorder.lines.contains(QStringLiteral("ready d1")));
     browser.stop();
     KORVELA_WAIT(driven.runInPage(QStringLiteral("document.links.length")).toInt() == 2);
+}
+
+// The page's process killed, or the whole browser: the search hears its page is gone, and the
+// next load works.
+void TestPageDriver::killed_data()
+{
+    QTest::addColumn<bool>("wholeBrowser");
+    addDriverColumn();
+    for (const char *driver : Drivers) {
+        QTest::addRow("%s renderer", driver) << false << QString::fromLatin1(driver);
+    }
+    QTest::newRow("chromium browser") << true << QStringLiteral("chromium");
+}
+
+void TestPageDriver::killed()
+{
+    QFETCH(bool, wholeBrowser);
+    LoopbackServer server;
+    server.setPage("/plain", R"(<!DOCTYPE html><html><body><a href="item.htm?id=1">宝贝</a></body></html>)");
+    KORVELA_DRIVEN(driven, server.host());
+    SearchBrowser &browser = driven.browser();
+    Recorder &recorder = driven.recorder;
+    browser.open(1, QString::fromLatin1(server.baseUrl() + "/plain"));
+    KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 ok plain")));
+    const QList<qint64> pids = wholeBrowser ? QList<qint64>{driven.browserPid()} : driven.rendererPids();
+    QVERIFY(!pids.isEmpty());
+    for (const qint64 pid : pids) {
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    }
+    KORVELA_WAIT(recorder.lines.contains(QStringLiteral("gone")));
+    browser.open(2, QString::fromLatin1(server.baseUrl() + "/plain"));
+    KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 2 ok plain")));
 }

@@ -85,6 +85,14 @@ ChromiumBrowser::ChromiumBrowser(QObject *parent)
     connect(m_process.get(), &ChromiumProcess::gone, this, [this] {
         m_cookies->stopWatching();
         m_page->handleGone();
+        // The browser ended by itself (killed, crashed): the next search gets a new one, which
+        // the commands given meanwhile wait for.
+        QTimer::singleShot(0, this, [this] {
+            if (m_process->state() != ChromiumProcess::State::Running &&
+                m_process->state() != ChromiumProcess::State::Starting) {
+                m_process->start(m_options);
+            }
+        });
     });
     connect(m_page.get(), &ChromiumPage::ready, this, [this] {
         m_cookies->startWatching();
@@ -105,6 +113,7 @@ ChromiumBrowser::~ChromiumBrowser()
 
 void ChromiumBrowser::start(const ChromiumProcess::Options &options)
 {
+    m_options = options;
     m_process->start(options);
 }
 

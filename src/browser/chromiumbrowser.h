@@ -60,6 +60,7 @@ private:
     void handleStarted();
     void handleEvent(const QString &method, const QJsonObject &params, const QString &sessionId);
 
+    ChromiumProcess::Options m_options;
     std::unique_ptr<ChromiumProcess> m_process;
     std::unique_ptr<ChromiumPage> m_page;
     std::unique_ptr<ChromiumGuards> m_guards;

@@ -575,6 +575,12 @@ void ChromiumPage::handleGone()
     m_step = Step::Idle;
     m_ready = false;
     m_session.clear();
+    m_leaveLimit.stop();
+    m_worldId = 0;
+    m_worldUniqueId.clear();
+    m_committedLoader.clear();
+    m_read.clear();
+    enterDocument(QString());
     closeReportedLoad();
     const QSet<quint64> reads = std::exchange(m_openReads, {});
     for (const quint64 readId : reads) {
