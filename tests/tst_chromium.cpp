@@ -169,9 +169,6 @@ void TestChromium::evaluateInThePageAndClose()
              QStringLiteral("zh-CN,zh"));
     QCOMPARE(evaluate(pipe, session, QStringLiteral("screen.width + 'x' + screen.height")).toString(),
              QStringLiteral("1600x900"));
-    qInfo("brands: %s",
-          qPrintable(
-              evaluate(pipe, session, QStringLiteral("JSON.stringify(navigator.userAgentData.brands)")).toString()));
 
     const qint64 pid = chromium->processId();
     QVERIFY(pid > 0);
