@@ -183,7 +183,8 @@ void TestChromium::evaluateInThePageAndClose()
 
 void TestChromium::killedBrowserIsGone()
 {
-    ChromiumProcess chromium;
+    auto owner = std::make_unique<ChromiumProcess>();
+    ChromiumProcess &chromium = *owner;
     QSignalSpy ready(&chromium, &ChromiumProcess::ready);
     QSignalSpy gone(&chromium, &ChromiumProcess::gone);
     chromium.start();
@@ -201,12 +202,20 @@ void TestChromium::killedBrowserIsGone()
                {{QStringLiteral("expression"), QStringLiteral("new Promise(() => {})")},
                 {QStringLiteral("awaitPromise"), true}},
                session, [&](const CdpReply &reply) { pending = reply; });
-    QCOMPARE(::kill(static_cast<pid_t>(chromium.processId()), SIGKILL), 0);
+    const qint64 pid = chromium.processId();
+    const QString profile = chromium.profilePath();
+    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
     QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, WaitMs);
     QVERIFY(pending.has_value());
     QCOMPARE(pending->outcome, CdpReply::Outcome::Gone);
     QVERIFY(answeredBeforeGone);
     QCOMPARE(chromium.state(), ChromiumProcess::State::Gone);
+
+    // Its helpers go with it: none is left to write into the profile once it was removed.
+    owner.reset();
+    QVERIFY(!QDir(profile).exists());
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(-static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH, WaitMs);
+    QVERIFY(!QDir(profile).exists());
 }
 
 void TestChromium::unfitProgram_data()

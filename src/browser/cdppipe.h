@@ -96,8 +96,10 @@ private:
     void breakDown(const QString &why);
     void finishGone();
     void closeFds();
+    void endHelpers();
 
     QProcess *m_process = nullptr;
+    qint64 m_processGroup = 0;
     int m_commandFd = -1;
     int m_replyFd = -1;
     QSocketNotifier *m_readNotifier = nullptr;
