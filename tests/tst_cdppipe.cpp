@@ -10,7 +10,10 @@
 #include <QSocketNotifier>
 #include <QTest>
 
+#include <QScopeGuard>
+
 #include <cerrno>
+#include <csignal>
 #include <memory>
 
 #include <fcntl.h>
@@ -51,8 +54,7 @@ public:
     }
     ~FakeBrowser()
     {
-        m_notifier.reset();
-        ::close(m_commandFd);
+        closeCommands();
         closeReplies();
     }
 
@@ -66,6 +68,14 @@ public:
     {
         write(CdpFrameReader::frame(QJsonObject{{QStringLiteral("id"), command.value(QStringLiteral("id"))},
                                                 {QStringLiteral("result"), result}}));
+    }
+    void closeCommands()
+    {
+        m_notifier.reset();
+        if (m_commandFd >= 0) {
+            ::close(m_commandFd);
+            m_commandFd = -1;
+        }
     }
     void closeReplies()
     {
@@ -122,6 +132,7 @@ private slots:
     void timeoutAnswersOnce();
     void endAnswersPendingAsGone_data();
     void endAnswersPendingAsGone();
+    void commandToAClosedEnd();
     void pipeDeletedByAnAnswer();
     void largeCommandArrivesWhole();
     void closeAsksTheBrowser();
@@ -329,6 +340,33 @@ void TestCdpPipe::endAnswersPendingAsGone()
     QTest::qWait(100);
     QCOMPARE(gone.size(), 1);
     QCOMPARE(answers.tags.size(), 4);
+}
+
+void TestCdpPipe::commandToAClosedEnd()
+{
+    // A browser that ended before reading: the write fails, and the program lives on with
+    // SIGPIPE as a program has it.
+    struct sigaction previous
+    {
+    };
+    struct sigaction byDefault
+    {
+    };
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &byDefault, &previous);
+    const auto restore = qScopeGuard([&] { sigaction(SIGPIPE, &previous, nullptr); });
+    FakeBrowser browser;
+    CdpPipe pipe;
+    pipe.open(browser.pipeCommandFd, browser.pipeReplyFd);
+    QSignalSpy gone(&pipe, &CdpPipe::gone);
+    browser.closeCommands();
+    Answers answers;
+    pipe.send(QStringLiteral("Browser.getVersion"), {}, {}, answers.collect(QStringLiteral("a")));
+    QCOMPARE(answers.tags.size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, WaitMs);
+    QCOMPARE(answers.tags, QStringList{QStringLiteral("a")});
+    QCOMPARE(answers.replies.at(0).outcome, CdpReply::Outcome::Gone);
+    QVERIFY(pipe.errorString().contains(QLatin1String("writing")));
 }
 
 void TestCdpPipe::pipeDeletedByAnAnswer()

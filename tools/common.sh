@@ -6,11 +6,12 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${KORVELA_BUILD_DIR:-$ROOT/build}
 
 # What building and running need; the tests add their own below. python3-jieba holds the word
-# dictionary the program reads.
+# dictionary the program reads; chromium is the browser it drives (chromium-l10n for its Chinese UI).
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev zlib1g-dev
     fontconfig fonts-wqy-microhei python3-jieba libxlsxwriter-dev qt6-translations-l10n
+    chromium chromium-l10n
 )
 # friso and its dictionary, for the measurements (tests and benchmarks) that compare with the
 # splitting it gave before; the program does not need it.

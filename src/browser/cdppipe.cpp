@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -52,21 +53,27 @@ void setNonBlocking(int fd)
     fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-// A browser gone while a command is written must fail the write, not end the program. QProcess
-// does the same when it starts a process; a handler someone installed stays.
-void ignoreBrokenPipes()
+// A browser gone while a command is written must fail the write, not end the program, whatever
+// the program does with SIGPIPE elsewhere: the signal the write raises is held and taken back.
+ssize_t writeWithoutSignal(int fd, const char *data, size_t size)
 {
-    struct sigaction current
-    {
-    };
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-        struct sigaction ignore
-        {
-        };
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, nullptr);
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous);
+    const ssize_t written = ::write(fd, data, size);
+    const int error = errno;
+    if (written < 0 && error == EPIPE && !alreadyPending) {
+        const timespec now{0, 0};
+        sigtimedwait(&brokenPipe, nullptr, &now);
     }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return written;
 }
 } // namespace
 
@@ -87,6 +94,7 @@ CdpPipe::~CdpPipe()
         if (m_process->state() != QProcess::NotRunning) {
             // SIGKILL is not refused; the short wait only reaps it.
             m_process->kill();
+            endHelpers();
             m_process->waitForFinished(ReapMs);
         }
     }
@@ -134,7 +142,9 @@ bool CdpPipe::start(const QString &program, const QStringList &arguments, const 
         }
         ::close(commandEnd);
         ::close(replyEnd);
-        // The browser dies with the program, however the program ends.
+        // A group of its own, so that its helpers can be ended with it; and it dies with the
+        // program, however the program ends.
+        setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) {
             _exit(127);
@@ -153,12 +163,14 @@ bool CdpPipe::start(const QString &program, const QStringList &arguments, const 
     connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         qCDebug(lcPipe, "browser exited (%s, %d)", status == QProcess::NormalExit ? "normally" : "crashed", code);
         m_closeTimer->stop();
+        endHelpers();
         // Replies written just before the exit are still in the pipe.
         if (!m_gone && drain()) {
             finishGone();
         }
     });
     m_process->start();
+    m_processGroup = m_process->processId();
     ::close(childCommands);
     ::close(childReplies);
     return true;
@@ -172,7 +184,6 @@ void CdpPipe::open(int commandFd, int replyFd)
 
 void CdpPipe::watch(int commandFd, int replyFd)
 {
-    ignoreBrokenPipes();
     m_commandFd = commandFd;
     m_replyFd = replyFd;
     setNonBlocking(commandFd);
@@ -293,7 +304,8 @@ void CdpPipe::flush()
 {
     qsizetype written = 0;
     while (written < m_outgoing.size()) {
-        const ssize_t n = ::write(m_commandFd, m_outgoing.constData() + written, m_outgoing.size() - written);
+        const ssize_t n =
+            writeWithoutSignal(m_commandFd, m_outgoing.constData() + written, m_outgoing.size() - written);
         if (n > 0) {
             written += n;
         } else if (n < 0 && errno == EINTR) {
@@ -427,6 +439,16 @@ void CdpPipe::finishGone()
         }
     }
     emit gone();
+}
+
+void CdpPipe::endHelpers()
+{
+    // Helpers of a browser that was killed outlive it for a moment, and would still write into
+    // its profile. Only right at its end: later the group's number may be another's.
+    if (m_processGroup > 0) {
+        ::kill(-static_cast<pid_t>(m_processGroup), SIGKILL);
+        m_processGroup = 0;
+    }
 }
 
 void CdpPipe::closeFds()

@@ -35,7 +35,7 @@ public:
     // Kills a browser still running and drops the answers not given yet uncalled.
     ~CdpPipe() override;
 
-    // Starts program with --remote-debugging-pipe added to arguments. False (and errorString())
+    // Starts program with --remote-debugging-pipe added to arguments; one start per pipe. False (and errorString())
     // when no pipe could be made; a program that cannot be run shows as gone().
     bool start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment);
     // Speaks over ends made elsewhere (a peer already running, a test's fake browser), owning them.
@@ -77,8 +77,10 @@ private:
     void breakDown(const QString &why);
     void finishGone();
     void closeFds();
+    void endHelpers();
 
     QProcess *m_process = nullptr;
+    qint64 m_processGroup = 0;
     int m_commandFd = -1;
     int m_replyFd = -1;
     QSocketNotifier *m_readNotifier = nullptr;

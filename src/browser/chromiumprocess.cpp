@@ -70,9 +70,9 @@ ChromiumProcess::ChromiumProcess(QObject *parent) : QObject(parent), m_program(f
 
 ChromiumProcess::~ChromiumProcess()
 {
-    // The browser goes before its profile.
+    // The browsers go before their profile: an earlier one may still be on its way out.
     delete m_versionProbe;
-    delete m_pipe;
+    qDeleteAll(findChildren<CdpPipe *>(Qt::FindDirectChildrenOnly));
     m_pipe = nullptr;
 }
 
@@ -221,7 +221,11 @@ void ChromiumProcess::launch()
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), QDir(profilePath()).filePath(QStringLiteral("cache")));
     m_arguments = argumentsFor(m_options);
 
-    delete m_pipe;
+    if (m_pipe) {
+        // Started again from a slot of the last one's gone(), perhaps: that one goes later.
+        disconnect(m_pipe, nullptr, this, nullptr);
+        m_pipe->deleteLater();
+    }
     m_pipe = new CdpPipe(this);
     CdpPipe *pipe = m_pipe;
     connect(pipe, &CdpPipe::gone, this, [this] {
