@@ -82,20 +82,17 @@ ChromiumBrowser::ChromiumBrowser(QObject *parent)
     m_page->setEvents(m_events.get());
     connect(m_process.get(), &ChromiumProcess::ready, this, &ChromiumBrowser::handleStarted);
     connect(m_process.get(), &ChromiumProcess::failed, this, [this] { emit failed(m_process->problemText()); });
-    connect(m_process.get(), &ChromiumProcess::gone, this, [this] {
-        m_cookies->stopWatching();
-        m_page->handleGone();
-        // The browser ended by itself (killed, crashed): the next search gets a new one, which
-        // the commands given meanwhile wait for.
-        QTimer::singleShot(0, this, [this] {
-            if (m_process->state() != ChromiumProcess::State::Running &&
-                m_process->state() != ChromiumProcess::State::Starting) {
-                m_process->start(m_options);
-            }
-        });
-    });
+    connect(m_process.get(), &ChromiumProcess::gone, this, &ChromiumBrowser::handleGone);
+    m_wallOptions.mode = ChromiumProcess::Mode::Visible;
     connect(m_page.get(), &ChromiumPage::ready, this, [this] {
         m_cookies->startWatching();
+        const Switch done = std::exchange(m_switch, Switch::None);
+        const QUrl address = std::exchange(m_carriedAddress, QUrl());
+        // The page goes on where it was, unless the search has moved on meanwhile.
+        if (done != Switch::None && !std::exchange(m_leaveAsked, false) && !m_page->hasWaitingOpen() &&
+            !address.isEmpty()) {
+            m_page->show(address);
+        }
         emit ready();
     });
     connect(m_page.get(), &ChromiumPage::failed, this, &ChromiumBrowser::failed);
@@ -114,7 +111,65 @@ ChromiumBrowser::~ChromiumBrowser()
 void ChromiumBrowser::start(const ChromiumProcess::Options &options)
 {
     m_options = options;
-    m_process->start(options);
+    m_options.mode = ChromiumProcess::Mode::Headless;
+    m_wallOptions.screenSize = options.screenSize;
+    m_wallOptions.language = options.language;
+    m_startedVisible = false;
+    m_process->start(m_options);
+}
+
+void ChromiumBrowser::setWallWindow(const QSize &window, const QSize &screen)
+{
+    m_wallOptions.windowSize = window;
+    m_wallOptions.screenSize = screen;
+}
+
+void ChromiumBrowser::handleGone()
+{
+    m_cookies->stopWatching();
+    const bool planned = m_switch != Switch::None;
+    const bool closedByUser = !planned && m_shown;
+    // A planned end, or the user's: the page is not gone for the search.
+    m_page->handleGone(!planned && !closedByUser);
+    if (closedByUser) {
+        m_shown = false;
+        m_page->setPageShown(false);
+        m_carriedAddress.clear();
+        emit wallClosed();
+    }
+    // A new browser, in the mode the page is to be in; the next search (and any command given
+    // meanwhile) waits for it. Started from a later turn: the last one is still going.
+    QTimer::singleShot(0, this, [this] {
+        if (m_process->state() != ChromiumProcess::State::Running &&
+            m_process->state() != ChromiumProcess::State::Starting) {
+            m_startedVisible = m_shown;
+            m_process->start(m_shown ? m_wallOptions : m_options);
+        }
+    });
+}
+
+void ChromiumBrowser::switchTo(Switch to)
+{
+    m_switch = to;
+    m_leaveAsked = false;
+    m_carriedAddress = m_page->address();
+    if (m_process->state() != ChromiumProcess::State::Running) {
+        // Not running: the browser to come is started in the new mode. One starting now is
+        // closed once it is up.
+        m_carriedCookies = {};
+        if (m_process->state() != ChromiumProcess::State::Starting) {
+            handleGone();
+        }
+        return;
+    }
+    // The cookies of this browser go with the page; session cookies too.
+    send(
+        QStringLiteral("Storage.getCookies"), {}, {},
+        [this](const CdpReply &reply) {
+            m_carriedCookies = reply.result.value(QStringLiteral("cookies")).toArray();
+            m_process->close();
+        },
+        CdpChannel::CommandTimeoutMs);
 }
 
 bool ChromiumBrowser::isReady() const
@@ -144,7 +199,26 @@ void ChromiumBrowser::handleStarted()
 {
     CdpPipe *pipe = m_process->pipe();
     connect(pipe, &CdpPipe::event, this, &ChromiumBrowser::handleEvent, Qt::UniqueConnection);
+    if (m_startedVisible != m_shown) {
+        // Started before the page was shown (or hidden): again, in the mode it is to be in.
+        m_switch = m_shown ? Switch::ToVisible : Switch::ToHeadless;
+        m_process->close();
+        return;
+    }
     m_guards->install();
+    const QJsonArray cookies = std::exchange(m_carriedCookies, {});
+    if (cookies.isEmpty()) {
+        attachPage();
+        return;
+    }
+    // In before the page loads anything.
+    send(
+        QStringLiteral("Storage.setCookies"), {{QStringLiteral("cookies"), cookies}}, {},
+        [this](const CdpReply &) { attachPage(); }, CdpChannel::CommandTimeoutMs);
+}
+
+void ChromiumBrowser::attachPage()
+{
     send(
         QStringLiteral("Target.getTargets"), {}, {},
         [this](const CdpReply &reply) {
@@ -179,6 +253,7 @@ void ChromiumBrowser::open(quint64 navigation, const QString &address)
 
 void ChromiumBrowser::leave()
 {
+    m_leaveAsked = m_switch != Switch::None;
     m_page->leave();
 }
 
@@ -194,7 +269,12 @@ void ChromiumBrowser::readLinks(quint64 readId)
 
 void ChromiumBrowser::setPageShown(bool shown)
 {
+    if (shown == m_shown) {
+        return;
+    }
+    m_shown = shown;
     m_page->setPageShown(shown);
+    switchTo(shown ? Switch::ToVisible : Switch::ToHeadless);
 }
 
 void ChromiumBrowser::setCookieEvents(CookieEvents *events)

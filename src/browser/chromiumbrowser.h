@@ -5,7 +5,9 @@
 #include "logincookies.h"
 #include "searchseams.h"
 
+#include <QJsonArray>
 #include <QObject>
+#include <QUrl>
 
 #include <memory>
 
@@ -16,6 +18,12 @@ class ChromiumPage;
 // The hidden browser over Debian's chromium: the browser program, its page, what it refuses and
 // its cookies, as one SearchBrowser and BrowserCookies. Commands given while the browser starts
 // wait for it.
+//
+// At a wall the user works in the browser's own window, where he sees its address bar and
+// security state: while the search says the page is shown, the same profile runs visible at the
+// page's address, with the search's cookies; once it is no longer shown, headless again, with
+// the window's cookies, at the page the wall led to. The user's close of that window ends the
+// browser; it is told as wallClosed(), and the next search gets a headless browser.
 class ChromiumBrowser final : public QObject, public SearchBrowser, public BrowserCookies, private CdpChannel
 {
     Q_OBJECT
@@ -27,6 +35,10 @@ public:
 
     // Starts the browser for the search, without a window.
     void start(const ChromiumProcess::Options &options = {});
+    // The size of the window the page is shown in at a wall, and of the screen it is on.
+    void setWallWindow(const QSize &window, const QSize &screen);
+    // The user's browser window is up (or not).
+    bool isPageWindowShown() const { return m_shown && m_switch == Switch::None && isReady(); }
     bool isReady() const;
     ChromiumProcess &process() { return *m_process; }
     // The page's DevTools session, for tests that run scripts in the page itself.
@@ -50,6 +62,8 @@ signals:
     void ready();
     // The browser could not be started, or ended: text says why, for the seller.
     void failed(const QString &text);
+    // The user closed the window the page was shown in.
+    void wallClosed();
 
 private:
     class Events;
@@ -57,10 +71,23 @@ private:
     // CdpChannel: whatever browser runs now.
     quint64 send(const QString &method, const QJsonObject &params, const QString &sessionId, Reply done,
                  int timeoutMs) override;
+    enum class Switch { None, ToVisible, ToHeadless };
+    void switchTo(Switch to);
     void handleStarted();
+    void handleGone();
+    void attachPage();
     void handleEvent(const QString &method, const QJsonObject &params, const QString &sessionId);
 
     ChromiumProcess::Options m_options;
+    ChromiumProcess::Options m_wallOptions;
+    bool m_shown = false;
+    // The browser running (or starting) has a window.
+    bool m_startedVisible = false;
+    // A planned restart in the other mode, with what the page carries across it.
+    Switch m_switch = Switch::None;
+    QJsonArray m_carriedCookies;
+    QUrl m_carriedAddress;
+    bool m_leaveAsked = false;
     std::unique_ptr<ChromiumProcess> m_process;
     std::unique_ptr<ChromiumPage> m_page;
     std::unique_ptr<ChromiumGuards> m_guards;

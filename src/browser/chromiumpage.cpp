@@ -105,8 +105,11 @@ void ChromiumPage::prepare()
              }
              m_ready = true;
              emit ready();
+             const QUrl show = std::exchange(m_waitingShow, QUrl());
              if (const auto waiting = std::exchange(m_waitingOpen, std::nullopt)) {
                  leaveFor(waiting->first, waiting->second);
+             } else if (!show.isEmpty()) {
+                 this->show(show);
              }
          });
 }
@@ -124,10 +127,26 @@ void ChromiumPage::open(quint64 navigation, const QString &address)
     leaveFor(navigation, url);
 }
 
+QUrl ChromiumPage::address() const
+{
+    return m_committedUrl.isEmpty() ? m_reportedUrl : m_committedUrl;
+}
+
+void ChromiumPage::show(const QUrl &url)
+{
+    if (!m_ready) {
+        m_waitingShow = url;
+        return;
+    }
+    // Told as the page's own load when the browser starts it.
+    send(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}});
+}
+
 void ChromiumPage::leave()
 {
     if (!m_ready) {
         m_waitingOpen.reset();
+        m_waitingShow.clear();
         return;
     }
     leaveFor(0, QUrl());
@@ -570,7 +589,7 @@ void ChromiumPage::setPageShown(bool shown)
     m_shown = shown;
 }
 
-void ChromiumPage::handleGone()
+void ChromiumPage::handleGone(bool reported)
 {
     m_step = Step::Idle;
     m_ready = false;
@@ -586,6 +605,8 @@ void ChromiumPage::handleGone()
     for (const quint64 readId : reads) {
         post([readId](PageEvents *events) { events->linksRead(readId, std::nullopt); });
     }
-    // For the search the page's process is gone with the browser.
-    post([](PageEvents *events) { events->rendererGone(); });
+    if (reported) {
+        // For the search the page's process is gone with the browser.
+        post([](PageEvents *events) { events->rendererGone(); });
+    }
 }

@@ -50,10 +50,17 @@ public:
     void readLinks(quint64 readId) override;
     void setPageShown(bool shown) override;
 
+    // Where the page is: the address its last load committed to (or was asked for).
+    QUrl address() const;
+    // Loads url as the page's own load, as if the page itself went there (a page carried over
+    // from another browser); once ready, unless an open() waits.
+    void show(const QUrl &url);
+    bool hasWaitingOpen() const { return bool(m_waitingOpen); }
+
     // Everything the browser says, as the channel's owner hands it on.
     void handleEvent(const QString &method, const QJsonObject &params, const QString &sessionId);
-    // The browser ended.
-    void handleGone();
+    // The browser ended; reported as the page's process gone unless the end was planned.
+    void handleGone(bool reported = true);
 
 signals:
     // Attached and prepared: the page takes commands.
@@ -104,6 +111,7 @@ private:
     bool m_ready = false;
     // An open() given before the page was ready.
     std::optional<std::pair<quint64, QUrl>> m_waitingOpen;
+    QUrl m_waitingShow;
 
     Step m_step = Step::Idle;
     quint64 m_navigation = 0;
