@@ -138,7 +138,8 @@ public:
             }
             const QByteArray arguments = commandLine.readAll();
             if (arguments.contains("--type=renderer") && !arguments.contains("--top-chrome-webui") &&
-                arguments.contains(QByteArray("--user-data-dir=" + m_chromium->process().profilePath().toLocal8Bit()))) {
+                arguments.contains(
+                    QByteArray("--user-data-dir=" + m_chromium->process().profilePath().toLocal8Bit()))) {
                 pids.append(entry.toLongLong());
             }
         }
