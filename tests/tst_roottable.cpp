@@ -82,6 +82,7 @@ private slots:
     void joining_data();
     void joining();
     void countingAndOrder();
+    void partsAfterWholeWords();
     void forbiddenWords();
     void forbiddenVariants_data();
     void forbiddenVariants();
@@ -205,6 +206,15 @@ void TestRootTable::countingAndOrder()
     // By titles; ties by the first title that holds them; Latin shown as first seen.
     QCOMPARE(wordsOf(table), (QStringList{QStringLiteral("连衣裙 3 1"), QStringLiteral("iPhone 2 1"),
                                           QStringLiteral("长裙 2 2"), QStringLiteral("雪纺 1 1")}));
+}
+
+void TestRootTable::partsAfterWholeWords()
+{
+    // 胶囊 only ever in 胶囊伞 adds no title to it: among the rows of one title it comes after
+    // 折叠, which a title writes whole, though its first title is earlier.
+    const RootTable table = tableOf({QStringLiteral("胶囊/伞/防晒"), QStringLiteral("折叠/防晒")});
+    QCOMPARE(wordsOf(table), (QStringList{QStringLiteral("防晒 2 1"), QStringLiteral("胶囊伞 1 1"),
+                                          QStringLiteral("折叠 1 2"), QStringLiteral("胶囊 1 1")}));
 }
 
 void TestRootTable::forbiddenWords()
@@ -368,6 +378,12 @@ void TestRootTable::rules_data()
     QTest::newRow("a one-character root written only inside its words: no row of its own")
         << list({u"晴雨/伞/黑胶", u"折叠/伞/防晒"}) << list({u"晴雨伞 1", u"折叠伞 1", u"晴雨 1", u"折叠 1"})
         << list({u"伞"});
+    QTest::newRow("挤水免/手洗 is 挤水 免手洗 where the page writes 免手洗 whole and 挤水免 nowhere else")
+        << list({u"挤水免/手洗/拖把", u"免手/洗/平板", u"免手/洗/家用"}) << list({u"免手洗 3", u"挤水 1"})
+        << list({u"挤水免", u"手洗"});
+    QTest::newRow("冷热/风速/干: a piece the page writes elsewhere is not cut for a word across it")
+        << list({u"冷热/风速/干", u"风速/可调", u"速干/毛巾", u"速干/运动"}) << list({u"风速 2", u"速干 2"})
+        << list({u"风"});
     QTest::newRow("words of no meaning: no rows, still joined")
         << list({u"带/盖/水杯", u"带/盖/饭盒", u"带/盖/碗/可用/微波炉"}) << list({u"带盖 3", u"微波炉 1"})
         << list({u"带", u"可用"});

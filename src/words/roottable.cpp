@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 int characterCount(const QString &text)
@@ -649,6 +650,54 @@ void applyHeadsAndLeads(QVector<Token> &run, const Lists &lists, const QSet<QStr
     }
 }
 
+// 挤水免/手洗 is 挤水 免手洗 where the page writes 免手洗 whole in enough titles and 挤水免 in no
+// other: the unknown-word model glued a character of the page's word to the piece before it. A
+// piece the page writes elsewhere stays as it is, and so does a word before its head. titlesOf
+// holds the titles each word stands in.
+void recutToPageWords(QVector<Token> &run, const Lists &lists, const QHash<QString, int> &titlesOf, int needed)
+{
+    const auto plain = [](const Token &token) {
+        return token.kind == Kind::Word && !token.sellers && token.inner.isEmpty() &&
+               characterCount(token.key) == token.key.size();
+    };
+    for (int i = 0; i + 1 < run.size(); ++i) {
+        const Token &a = run.at(i);
+        const Token &b = run.at(i + 1);
+        // A head after a word goes with that word (晴雨/伞 is no 晴 雨伞).
+        if (!plain(a) || !plain(b) || a.key.size() < 2 || titlesOf.value(a.key) > 1 ||
+            (b.key.size() == 1 && lists.heads.contains(b.key))) {
+            continue;
+        }
+        // The longest word of the page across the two, each part of it no whole piece.
+        int bestFrom = 0;
+        int bestTo = 0;
+        for (int from = 1; from < a.key.size(); ++from) {
+            for (int to = 1; to <= b.key.size(); ++to) {
+                const QString word = a.key.mid(from) + b.key.left(to);
+                if ((to == b.key.size() || titlesOf.value(b.key) <= 1) && titlesOf.value(word) >= needed &&
+                    (bestTo == 0 || word.size() > a.key.size() - bestFrom + bestTo)) {
+                    bestFrom = from;
+                    bestTo = to;
+                }
+            }
+        }
+        if (bestTo == 0) {
+            continue;
+        }
+        QVector<Token> cut{
+            Token{a.text.left(bestFrom), a.key.left(bestFrom), Kind::Word},
+            Token{a.text.mid(bestFrom) + b.text.left(bestTo), a.key.mid(bestFrom) + b.key.left(bestTo), Kind::Word}};
+        if (bestTo < b.key.size()) {
+            cut.append(Token{b.text.mid(bestTo), b.key.mid(bestTo), Kind::Word});
+        }
+        run.remove(i, 2);
+        for (int k = 0; k < cut.size(); ++k) {
+            run.insert(i + k, cut.at(k));
+        }
+        i += int(cut.size()) - 2;
+    }
+}
+
 struct Runs
 {
     QVector<QVector<Token>> runs;
@@ -801,6 +850,22 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
             break;
         }
         joined.joins.append(*joins);
+    }
+    QHash<QString, int> titlesOf;
+    {
+        QSet<QPair<QString, int>> seen;
+        for (int r = 0; r < all.runs.size(); ++r) {
+            for (const Token &token : std::as_const(all.runs.at(r))) {
+                if (token.kind == Kind::Word && !seen.contains({token.key, all.titleOf.at(r)})) {
+                    seen.insert({token.key, all.titleOf.at(r)});
+                    ++titlesOf[token.key];
+                }
+            }
+        }
+    }
+    const int needed = rule.togetherIn(int(titleKeys.size()));
+    for (QVector<Token> &run : all.runs) {
+        recutToPageWords(run, lists, titlesOf, needed);
     }
     const QSet<QString> pageWords = wordsOf(all.runs);
     for (QVector<Token> &run : all.runs) {
@@ -993,6 +1058,8 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
     QHash<QString, int> rowOf;
     // The one-character words some title writes on their own, not only inside a word.
     QSet<QString> alone;
+    // The words some title writes whole, not only as a part of a longer word (胶囊 of 胶囊伞).
+    QSet<QString> whole;
     for (int t = 0; t < joined->words.size(); ++t) {
         if (cancelled()) {
             return std::nullopt;
@@ -1020,6 +1087,7 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
         };
         for (const Token &word : joined->words.at(t)) {
             count(word.key, word.text, false);
+            whole.insert(word.key);
             if (characterCount(word.key) == 1) {
                 alone.insert(word.key);
             }
@@ -1041,6 +1109,7 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
             ++table.forbiddenTitles;
         }
     }
+    QVector<bool> insideOnly;
     for (const Row &row : std::as_const(rows)) {
         // 灯 only ever in 吸顶灯 and 台灯 is the seller's category, already in those rows: a row of
         // its own only where some title writes it apart.
@@ -1049,11 +1118,25 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
         if (row.root.forbidden ||
             !(lone || lists.quiet.contains(row.key) || (lists.notRoots.contains(row.key) && !row.root.sellers))) {
             table.roots.append(row.root);
+            insideOnly.append(!row.root.forbidden && !whole.contains(row.key));
         }
     }
-    // Rows were made in order of first place, so a stable sort by titles keeps ties in that order.
-    std::stable_sort(table.roots.begin(), table.roots.end(),
-                     [](const Root &a, const Root &b) { return a.titles > b.titles; });
+    // Rows were made in order of first place, so a stable sort keeps ties in that order. A word
+    // only ever part of longer words (功率 of 大功率, 胶囊 of 胶囊伞) adds no title to them: among
+    // rows of as many titles it comes after the words some title writes whole.
+    QVector<int> order(table.roots.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Root &x = table.roots.at(a);
+        const Root &y = table.roots.at(b);
+        return x.titles != y.titles ? x.titles > y.titles : !insideOnly.at(a) && insideOnly.at(b);
+    });
+    QVector<Root> sorted;
+    sorted.reserve(order.size());
+    for (const int at : std::as_const(order)) {
+        sorted.append(std::move(table.roots[at]));
+    }
+    table.roots = std::move(sorted);
     table.split = split;
     table.joins = joined->joins;
     return table;
