@@ -169,6 +169,12 @@ void TestRootTable::joining_data()
         << QStringList{QStringLiteral("多肉/植物/盆栽"), QStringLiteral("老桩/多肉/植物"),
                        QStringLiteral("多肉/植物/组合"), QStringLiteral("多肉/花盆")}
         << QStringList{QStringLiteral("多肉植物"), QStringLiteral("盆栽")};
+    QTest::newRow("two words, one without the other in 1 of its 5 titles, join: 功夫 + 茶具")
+        << QStringList{QStringLiteral("功夫/茶具/套装"), QStringLiteral("汝窑/功夫/茶具"),
+                       QStringLiteral("功夫/茶具/家用"), QStringLiteral("紫砂壶/功夫/茶具"),
+                       QStringLiteral("功夫/茶杯/陶瓷"), QStringLiteral("日式/茶具"),
+                       QStringLiteral("玻璃/茶具")}
+        << QStringList{QStringLiteral("功夫茶具"), QStringLiteral("套装")};
     QTest::newRow("two words each often without the other stay apart")
         << QStringList{QStringLiteral("智能/预约/煮饭"), QStringLiteral("智能/预约"), QStringLiteral("智能/家用"),
                        QStringLiteral("预约/定时")}

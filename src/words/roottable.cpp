@@ -769,9 +769,10 @@ std::optional<Joins> joinOnce(Runs &all, const Lists &lists, const JoinRule &rul
         return true;
     };
     // Two words are one more word (多肉 + 植物) where one of them seldom stands without the other
-    // in any title: a word of its own (家用) stands beside many.
-    const auto nearlyAlwaysWith = [&](const QString &word, const QVector<int> &with, double allowed) {
-        return holding.value(word).size() - with.size() <= allowed;
+    // in any title, a share of the titles that hold it: a word of its own (家用) stands beside many.
+    const auto nearlyAlwaysWith = [&](const QString &word, const QVector<int> &with) {
+        const qsizetype all = holding.value(word).size();
+        return all - with.size() <= rule.maxApartShare * all;
     };
     Joins joins;
     for (auto it = together.cbegin(); it != together.cend(); ++it) {
@@ -791,7 +792,7 @@ std::optional<Joins> joinOnce(Runs &all, const Lists &lists, const JoinRule &rul
         const bool words = characterCount(a) == 2 && characterCount(b) == 2 && !lists.products.contains(a) &&
                            !lists.products.contains(b) &&
                            !(lists.heads.contains(a.right(1)) && lists.heads.contains(b.right(1)));
-        if ((words && (nearlyAlwaysWith(a, it.value(), allowed) || nearlyAlwaysWith(b, it.value(), allowed))) ||
+        if ((words && (nearlyAlwaysWith(a, it.value()) || nearlyAlwaysWith(b, it.value()))) ||
             (characterCount(a) == 1 && apartAtMost(a, b, it.value(), allowed)) ||
             (characterCount(b) == 1 && apartAtMost(b, a, it.value(), allowed))) {
             const int apart = int(holding.value(a).size() + holding.value(b).size()) - 2 * count;
