@@ -384,6 +384,9 @@ void TestRootTable::rules_data()
     QTest::newRow("a one-character root written only inside its words: no row of its own")
         << list({u"晴雨/伞/黑胶", u"折叠/伞/防晒"}) << list({u"晴雨伞 1", u"折叠伞 1", u"晴雨 1", u"折叠 1"})
         << list({u"伞"});
+    QTest::newRow("折叠 only as the part of 折叠/椅 is not looked for inside 折叠椅子")
+        << list({u"折叠椅子/户外", u"折叠椅子/便携", u"折叠/椅/靠背"}) << list({u"折叠椅 3", u"折叠 1", u"折叠椅子 2"})
+        << list({});
     QTest::newRow("挤水免/手洗 is 挤水 免手洗 where the page writes 免手洗 whole and 挤水免 nowhere else")
         << list({u"挤水免/手洗/拖把", u"免手/洗/平板", u"免手/洗/家用"}) << list({u"免手洗 3", u"挤水 1"})
         << list({u"挤水免", u"手洗"});

@@ -1019,6 +1019,8 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
         return std::nullopt;
     }
 
+    // The words some title writes whole, looked for inside longer words. Not a part of a fused
+    // word only (手机 of 手机/架): the splitter's 手机支架 elsewhere is one thing, not 手机 too.
     QSet<QString> standing;
     for (const QVector<Token> &title : joined->words) {
         if (cancelled()) {
@@ -1027,11 +1029,6 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
         for (const Token &word : title) {
             if (word.kind == Kind::Word || word.sellers) {
                 standing.insert(word.key);
-            }
-            for (const Match &part : word.inner) {
-                if (part.length >= 2) {
-                    standing.insert(word.key.mid(part.at, part.length));
-                }
             }
         }
     }
