@@ -390,6 +390,12 @@ void TestRootTable::rules_data()
     QTest::newRow("挤水免/手洗 is 挤水 免手洗 where the page writes 免手洗 whole and 挤水免 nowhere else")
         << list({u"挤水免/手洗/拖把", u"免手/洗/平板", u"免手/洗/家用"}) << list({u"免手洗 3", u"挤水 1"})
         << list({u"挤水免", u"手洗"});
+    QTest::newRow("好/养易活 is 好养 易活 where the page writes 好养 in more titles than 养易活")
+        << list({u"好/养易活/多肉", u"新手/好养", u"好养/老桩", u"好养/绿植", u"室内/好/养易活"})
+        << list({u"好养 5", u"易活 2"}) << list({u"养易活"});
+    QTest::newRow("旅行/箱子 keeps its 子: what is left of a cut piece is a word, a head or a lead")
+        << list({u"旅行/箱子/密码", u"旅行箱/万向轮", u"旅行箱/登机", u"旅行箱/静音"}) << list({u"箱子 1"})
+        << list({u"子"});
     QTest::newRow("冷热/风速/干: a piece the page writes elsewhere is not cut for a word across it")
         << list({u"冷热/风速/干", u"风速/可调", u"速干/毛巾", u"速干/运动"}) << list({u"风速 2", u"速干 2"})
         << list({u"风"});

@@ -650,10 +650,10 @@ void applyHeadsAndLeads(QVector<Token> &run, const Lists &lists, const QSet<QStr
     }
 }
 
-// 挤水免/手洗 is 挤水 免手洗 where the page writes 免手洗 whole in enough titles and 挤水免 in no
-// other: the unknown-word model glued a character of the page's word to the piece before it. A
-// piece the page writes elsewhere stays as it is, and so does a word before its head. titlesOf
-// holds the titles each word stands in.
+// 挤水免/手洗 is 挤水 免手洗, 好/养易活 is 好养 易活, where the page writes the word across the two
+// pieces whole in enough titles and in more titles than each piece it cuts: the unknown-word model
+// glued a character of the page's word to its neighbour. A piece written as often as the word stays
+// (风速 beside 速干), and so does a word before its head. titlesOf holds the titles each word stands in.
 void recutToPageWords(QVector<Token> &run, const Lists &lists, const QHash<QString, int> &titlesOf, int needed)
 {
     const auto plain = [](const Token &token) {
@@ -664,17 +664,28 @@ void recutToPageWords(QVector<Token> &run, const Lists &lists, const QHash<QStri
         const Token &a = run.at(i);
         const Token &b = run.at(i + 1);
         // A head after a word goes with that word (晴雨/伞 is no 晴 雨伞).
-        if (!plain(a) || !plain(b) || a.key.size() < 2 || titlesOf.value(a.key) > 1 ||
-            (b.key.size() == 1 && lists.heads.contains(b.key))) {
+        if (!plain(a) || !plain(b) || (b.key.size() == 1 && lists.heads.contains(b.key))) {
             continue;
         }
-        // The longest word of the page across the two, each part of it no whole piece.
+        // The longest such word across the two: from its start in a, to its end in b.
         int bestFrom = 0;
         int bestTo = 0;
-        for (int from = 1; from < a.key.size(); ++from) {
+        for (int from = 0; from < a.key.size(); ++from) {
             for (int to = 1; to <= b.key.size(); ++to) {
+                const bool cutsA = from > 0;
+                const bool cutsB = to < b.key.size();
+                // What is left of a cut piece is a word, or a head or lead that takes its neighbour
+                // (冷热/风速/干: 冷热风 速干), not a stray character (旅行/箱子 is no 旅行箱 子).
+                const auto left = [&lists](const QString &rest) {
+                    return rest.size() >= 2 || lists.heads.contains(rest) || lists.leads.contains(rest);
+                };
+                if ((cutsA && !left(a.key.left(from))) || (cutsB && !left(b.key.mid(to)))) {
+                    continue;
+                }
                 const QString word = a.key.mid(from) + b.key.left(to);
-                if ((to == b.key.size() || titlesOf.value(b.key) <= 1) && titlesOf.value(word) >= needed &&
+                const int titles = titlesOf.value(word);
+                if ((cutsA || cutsB) && titles >= needed && (!cutsA || titlesOf.value(a.key) < titles) &&
+                    (!cutsB || titlesOf.value(b.key) < titles) &&
                     (bestTo == 0 || word.size() > a.key.size() - bestFrom + bestTo)) {
                     bestFrom = from;
                     bestTo = to;
@@ -684,9 +695,12 @@ void recutToPageWords(QVector<Token> &run, const Lists &lists, const QHash<QStri
         if (bestTo == 0) {
             continue;
         }
-        QVector<Token> cut{
-            Token{a.text.left(bestFrom), a.key.left(bestFrom), Kind::Word},
-            Token{a.text.mid(bestFrom) + b.text.left(bestTo), a.key.mid(bestFrom) + b.key.left(bestTo), Kind::Word}};
+        QVector<Token> cut;
+        if (bestFrom > 0) {
+            cut.append(Token{a.text.left(bestFrom), a.key.left(bestFrom), Kind::Word});
+        }
+        cut.append(
+            Token{a.text.mid(bestFrom) + b.text.left(bestTo), a.key.mid(bestFrom) + b.key.left(bestTo), Kind::Word});
         if (bestTo < b.key.size()) {
             cut.append(Token{b.text.mid(bestTo), b.key.mid(bestTo), Kind::Word});
         }
@@ -696,6 +710,22 @@ void recutToPageWords(QVector<Token> &run, const Lists &lists, const QHash<QStri
         }
         i += int(cut.size()) - 2;
     }
+}
+
+// The titles each word of the runs stands in.
+QHash<QString, int> titlesOfWords(const QVector<QVector<Token>> &runs, const QVector<int> &titleOf)
+{
+    QHash<QString, int> titles;
+    QSet<QPair<QString, int>> seen;
+    for (int r = 0; r < runs.size(); ++r) {
+        for (const Token &token : runs.at(r)) {
+            if (token.kind == Kind::Word && !seen.contains({token.key, titleOf.at(r)})) {
+                seen.insert({token.key, titleOf.at(r)});
+                ++titles[token.key];
+            }
+        }
+    }
+    return titles;
 }
 
 struct Runs
@@ -826,6 +856,12 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
         appendRuns(tokensOf(pieces.at(t), lists), all.runs);
         all.titleOf.insert(all.titleOf.size(), all.runs.size() - before, t);
     }
+    // Before the joins too, which would take 好 + 养易活 as seen together.
+    const int needed = rule.togetherIn(int(titleKeys.size()));
+    const QHash<QString, int> splitTitles = titlesOfWords(all.runs, all.titleOf);
+    for (QVector<Token> &run : all.runs) {
+        recutToPageWords(run, lists, splitTitles, needed);
+    }
     const QSet<QString> splitWords = wordsOf(all.runs);
     for (QVector<Token> &run : all.runs) {
         giveHeadsTheirWords(run, lists, splitWords);
@@ -852,21 +888,9 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
         }
         joined.joins.append(*joins);
     }
-    QHash<QString, int> titlesOf;
-    {
-        QSet<QPair<QString, int>> seen;
-        for (int r = 0; r < all.runs.size(); ++r) {
-            for (const Token &token : std::as_const(all.runs.at(r))) {
-                if (token.kind == Kind::Word && !seen.contains({token.key, all.titleOf.at(r)})) {
-                    seen.insert({token.key, all.titleOf.at(r)});
-                    ++titlesOf[token.key];
-                }
-            }
-        }
-    }
-    const int needed = rule.togetherIn(int(titleKeys.size()));
+    const QHash<QString, int> joinedTitles = titlesOfWords(all.runs, all.titleOf);
     for (QVector<Token> &run : all.runs) {
-        recutToPageWords(run, lists, titlesOf, needed);
+        recutToPageWords(run, lists, joinedTitles, needed);
     }
     const QSet<QString> pageWords = wordsOf(all.runs);
     for (QVector<Token> &run : all.runs) {
