@@ -399,6 +399,11 @@ void TestRootTable::rules_data()
     QTest::newRow("冷热/风速/干: a piece the page writes elsewhere is not cut for a word across it")
         << list({u"冷热/风速/干", u"风速/可调", u"速干/毛巾", u"速干/运动"}) << list({u"风速 2", u"速干 2"})
         << list({u"风"});
+    QTest::newRow("生/石花: a lone character first in a title goes with the word after it")
+        << list({u"生/石花/多肉", u"太阳伞/石花"}) << list({u"生石花 1", u"石花 2"}) << list({});
+    QTest::newRow("可/么, 18K/金/锆石, 包头/凉/拖鞋: none but first in a title")
+        << list({u"可/么/多么/奶瓶", u"18K/金/锆石/项链", u"包头/凉/拖鞋"}) << list({u"锆石 1", u"拖鞋 1"})
+        << list({u"可么", u"可么多么", u"金锆石", u"包头凉", u"凉拖鞋"});
     QTest::newRow("words of no meaning: no rows, still joined")
         << list({u"带/盖/水杯", u"带/盖/饭盒", u"带/盖/碗/可用/微波炉"}) << list({u"带盖 3", u"微波炉 1"})
         << list({u"带", u"可用"});

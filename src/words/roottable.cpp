@@ -589,6 +589,40 @@ void cutHeadsFromLeads(QVector<Token> &run, const Lists &lists, const QSet<QStri
     }
 }
 
+// a and b as one word, each still counted inside it.
+Token fusedTokens(const Token &a, const Token &b, bool lead)
+{
+    Token whole{a.text + b.text, a.key + b.key, Kind::Word, a.inner};
+    const int shift = int(a.key.size());
+    whole.inner.append({0, shift});
+    whole.inner.append({shift, int(b.key.size())});
+    for (const Match &part : b.inner) {
+        whole.inner.append({part.at + shift, part.length});
+        // 不 + 脱色款: 不脱色 too.
+        if (lead && part.at == 0) {
+            whole.inner.append({0, part.length + shift});
+        }
+    }
+    return whole;
+}
+
+// 生/石花, 电/吹风机: a character first in a title, no root, head or lead of its own, before a word
+// is a piece of a word the dictionary lacks with it; that word is still counted. Elsewhere it may
+// belong to either neighbour (包头/凉/拖鞋, 18K/金/锆石) and is left alone.
+void fuseStrayCharacters(QVector<Token> &run, const Lists &lists, bool titleStart)
+{
+    const Token &first = run.constFirst();
+    if (titleStart && run.size() > 1 && first.kind == Kind::Word && first.key.size() == 1 &&
+        first.key.at(0).unicode() >= 0x4E00 && first.key.at(0).unicode() <= 0x9FFF &&
+        !lists.single.contains(first.key) && !lists.quiet.contains(first.key) && !lists.heads.contains(first.key) &&
+        !lists.leads.contains(first.key) && run.at(1).kind == Kind::Word && characterCount(run.at(1).key) >= 2) {
+        Token whole = fusedTokens(first, run.at(1), false);
+        whole.inner.removeAt(0);
+        run[0] = std::move(whole);
+        run.remove(1);
+    }
+}
+
 // Words sellers write fused with a head after them or a lead before them (切片 + 刀, 不 + 脱色),
 // made after the joins: the parts are counted inside the whole, so 切片 keeps its row and a head
 // that is no root alone no longer hides the word.
@@ -610,20 +644,6 @@ void applyHeadsAndLeads(QVector<Token> &run, const Lists &lists, const QSet<QStr
     const auto isOneOf = [](const Token &token, const QSet<QString> &set) {
         return token.kind == Kind::Word && token.key.size() == 1 && set.contains(token.key);
     };
-    const auto fused = [](const Token &a, const Token &b, bool lead) {
-        Token whole{a.text + b.text, a.key + b.key, Kind::Word, a.inner};
-        const int shift = int(a.key.size());
-        whole.inner.append({0, shift});
-        whole.inner.append({shift, int(b.key.size())});
-        for (const Match &part : b.inner) {
-            whole.inner.append({part.at + shift, part.length});
-            // 不 + 脱色款: 不脱色 too.
-            if (lead && part.at == 0) {
-                whole.inner.append({0, part.length + shift});
-            }
-        }
-        return whole;
-    };
     // A head or lead the page's joins took keeps the word it took as a root too (不 + 脱色).
     for (Token &token : run) {
         const int size = int(token.key.size());
@@ -638,13 +658,13 @@ void applyHeadsAndLeads(QVector<Token> &run, const Lists &lists, const QSet<QStr
     }
     for (int i = 0; i + 1 < run.size(); ++i) {
         if (isWord(run.at(i)) && isOneOf(run.at(i + 1), lists.heads)) {
-            run[i] = fused(run.at(i), run.at(i + 1), false);
+            run[i] = fusedTokens(run.at(i), run.at(i + 1), false);
             run.remove(i + 1);
         }
     }
     for (int i = 0; i + 1 < run.size(); ++i) {
         if (isOneOf(run.at(i), lists.leads) && isWord(run.at(i + 1))) {
-            run[i] = fused(run.at(i), run.at(i + 1), true);
+            run[i] = fusedTokens(run.at(i), run.at(i + 1), true);
             run.remove(i + 1);
         }
     }
@@ -896,6 +916,9 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
     for (QVector<Token> &run : all.runs) {
         cutHeadsFromLeads(run, lists, headed);
         applyHeadsAndLeads(run, lists, pageWords);
+    }
+    for (int r = 0; r < all.runs.size(); ++r) {
+        fuseStrayCharacters(all.runs[r], lists, r == 0 || all.titleOf.at(r - 1) != all.titleOf.at(r));
     }
     joined.words.resize(pieces.size());
     for (int r = 0; r < all.runs.size(); ++r) {
@@ -1184,11 +1207,13 @@ QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRul
             words.append(word);
         }
     };
-    for (QVector<Token> &run : runs) {
+    for (int r = 0; r < runs.size(); ++r) {
+        QVector<Token> &run = runs[r];
         for (const Joins &joins : table.joins) {
             applyJoins(run, joins);
         }
         applyHeadsAndLeads(run, lists, rowKeys);
+        fuseStrayCharacters(run, lists, r == 0);
         for (const Token &word : std::as_const(run)) {
             add(word.key, word.text);
             for (const Match &part : word.inner) {
