@@ -391,6 +391,8 @@ void TestRootTable::rules_data()
         << list({u"风"});
     QTest::newRow("生/石花: a lone character first in a title goes with the word after it")
         << list({u"生/石花/多肉", u"太阳伞/石花"}) << list({u"生石花 1", u"石花 2"}) << list({});
+    QTest::newRow("刮/刮乐: a lone character before a word that begins with it is a doubled character")
+        << list({u"免手洗/刮/刮乐/拖地", u"刮乐/神器"}) << list({u"刮刮乐 1", u"刮乐 2"}) << list({});
     QTest::newRow("可/么, 18K/金/锆石, 包头/凉/拖鞋: none but first in a title")
         << list({u"可/么/多么/奶瓶", u"18K/金/锆石/项链", u"包头/凉/拖鞋"}) << list({u"锆石 1", u"拖鞋 1"})
         << list({u"可么", u"可么多么", u"金锆石", u"包头凉", u"凉拖鞋"});

@@ -606,19 +606,24 @@ Token fusedTokens(const Token &a, const Token &b, bool lead)
 }
 
 // 生/石花, 电/吹风机: a character first in a title, no root, head or lead of its own, before a word
-// is a piece of a word the dictionary lacks with it; that word is still counted. Elsewhere it may
-// belong to either neighbour (包头/凉/拖鞋, 18K/金/锆石) and is left alone.
+// is a piece of a word the dictionary lacks with it; so is one before a word that begins with it,
+// a doubled character (刮/刮乐). That word is still counted. Elsewhere it may belong to either
+// neighbour (包头/凉/拖鞋, 18K/金/锆石) and is left alone.
 void fuseStrayCharacters(QVector<Token> &run, const Lists &lists, bool titleStart)
 {
-    const Token &first = run.constFirst();
-    if (titleStart && run.size() > 1 && first.kind == Kind::Word && first.key.size() == 1 &&
-        first.key.at(0).unicode() >= 0x4E00 && first.key.at(0).unicode() <= 0x9FFF &&
-        !lists.single.contains(first.key) && !lists.quiet.contains(first.key) && !lists.heads.contains(first.key) &&
-        !lists.leads.contains(first.key) && run.at(1).kind == Kind::Word && characterCount(run.at(1).key) >= 2) {
-        Token whole = fusedTokens(first, run.at(1), false);
+    for (int i = 0; i + 1 < run.size(); ++i) {
+        const Token &c = run.at(i);
+        const Token &next = run.at(i + 1);
+        if (c.kind != Kind::Word || c.key.size() != 1 || c.key.at(0).unicode() < 0x4E00 ||
+            c.key.at(0).unicode() > 0x9FFF || lists.single.contains(c.key) || lists.quiet.contains(c.key) ||
+            lists.heads.contains(c.key) || lists.leads.contains(c.key) || next.kind != Kind::Word ||
+            characterCount(next.key) < 2 || !((i == 0 && titleStart) || next.key.startsWith(c.key))) {
+            continue;
+        }
+        Token whole = fusedTokens(c, next, false);
         whole.inner.removeAt(0);
-        run[0] = std::move(whole);
-        run.remove(1);
+        run[i] = std::move(whole);
+        run.remove(i + 1);
     }
 }
 
