@@ -674,11 +674,44 @@ void applyHeadsAndLeads(QVector<Token> &run, const Lists &lists, const QSet<QStr
     }
 }
 
+// The titles each word of the runs stands in, and which characters begin one of those in enough
+// titles, so most places in a title are passed over without a lookup.
+struct PageWords
+{
+    QHash<QString, int> titles;
+    QSet<QChar> firsts;
+    int longest = 0;
+};
+
+PageWords pageWordsOf(const QVector<QVector<Token>> &runs, const QVector<int> &titleOf, int needed)
+{
+    PageWords words;
+    // Runs are in order of titles: a word's last title tells whether this one counted it already.
+    QHash<QString, int> lastTitle;
+    for (int r = 0; r < runs.size(); ++r) {
+        for (const Token &token : runs.at(r)) {
+            if (token.kind != Kind::Word) {
+                continue;
+            }
+            const auto last = lastTitle.constFind(token.key);
+            if (last != lastTitle.constEnd() && *last == titleOf.at(r)) {
+                continue;
+            }
+            lastTitle.insert(token.key, titleOf.at(r));
+            if (++words.titles[token.key] == needed) {
+                words.firsts.insert(token.key.at(0));
+                words.longest = std::max(words.longest, int(token.key.size()));
+            }
+        }
+    }
+    return words;
+}
+
 // 挤水免/手洗 is 挤水 免手洗, 好/养易活 is 好养 易活, where the page writes the word across the two
 // pieces whole in enough titles and in more titles than each piece it cuts: the unknown-word model
 // glued a character of the page's word to its neighbour. A piece written as often as the word stays
-// (风速 beside 速干), and so does a word before its head. titlesOf holds the titles each word stands in.
-void recutToPageWords(QVector<Token> &run, const Lists &lists, const QHash<QString, int> &titlesOf, int needed)
+// (风速 beside 速干), and so does a word before its head.
+void recutToPageWords(QVector<Token> &run, const Lists &lists, const PageWords &page, int needed)
 {
     const auto plain = [](const Token &token) {
         return token.kind == Kind::Word && !token.sellers && token.inner.isEmpty() &&
@@ -695,7 +728,10 @@ void recutToPageWords(QVector<Token> &run, const Lists &lists, const QHash<QStri
         int bestFrom = 0;
         int bestTo = 0;
         for (int from = 0; from < a.key.size(); ++from) {
-            for (int to = 1; to <= b.key.size(); ++to) {
+            if (!page.firsts.contains(a.key.at(from))) {
+                continue;
+            }
+            for (int to = 1; to <= b.key.size() && a.key.size() - from + to <= page.longest; ++to) {
                 const bool cutsA = from > 0;
                 const bool cutsB = to < b.key.size();
                 // What is left of a cut piece is a word, or a head or lead that takes its neighbour
@@ -707,9 +743,9 @@ void recutToPageWords(QVector<Token> &run, const Lists &lists, const QHash<QStri
                     continue;
                 }
                 const QString word = a.key.mid(from) + b.key.left(to);
-                const int titles = titlesOf.value(word);
-                if ((cutsA || cutsB) && titles >= needed && (!cutsA || titlesOf.value(a.key) < titles) &&
-                    (!cutsB || titlesOf.value(b.key) < titles) &&
+                const int titles = page.titles.value(word);
+                if ((cutsA || cutsB) && titles >= needed && (!cutsA || page.titles.value(a.key) < titles) &&
+                    (!cutsB || page.titles.value(b.key) < titles) &&
                     (bestTo == 0 || word.size() > a.key.size() - bestFrom + bestTo)) {
                     bestFrom = from;
                     bestTo = to;
@@ -734,22 +770,6 @@ void recutToPageWords(QVector<Token> &run, const Lists &lists, const QHash<QStri
         }
         i += int(cut.size()) - 2;
     }
-}
-
-// The titles each word of the runs stands in.
-QHash<QString, int> titlesOfWords(const QVector<QVector<Token>> &runs, const QVector<int> &titleOf)
-{
-    QHash<QString, int> titles;
-    QSet<QPair<QString, int>> seen;
-    for (int r = 0; r < runs.size(); ++r) {
-        for (const Token &token : runs.at(r)) {
-            if (token.kind == Kind::Word && !seen.contains({token.key, titleOf.at(r)})) {
-                seen.insert({token.key, titleOf.at(r)});
-                ++titles[token.key];
-            }
-        }
-    }
-    return titles;
 }
 
 struct Runs
@@ -882,9 +902,9 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
     }
     // Before the joins too, which would take 好 + 养易活 as seen together.
     const int needed = rule.togetherIn(int(titleKeys.size()));
-    const QHash<QString, int> splitTitles = titlesOfWords(all.runs, all.titleOf);
+    const PageWords split = pageWordsOf(all.runs, all.titleOf, needed);
     for (QVector<Token> &run : all.runs) {
-        recutToPageWords(run, lists, splitTitles, needed);
+        recutToPageWords(run, lists, split, needed);
     }
     const QSet<QString> splitWords = wordsOf(all.runs);
     for (QVector<Token> &run : all.runs) {
@@ -912,9 +932,9 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
         }
         joined.joins.append(*joins);
     }
-    const QHash<QString, int> joinedTitles = titlesOfWords(all.runs, all.titleOf);
+    const PageWords joinedWords = pageWordsOf(all.runs, all.titleOf, needed);
     for (QVector<Token> &run : all.runs) {
-        recutToPageWords(run, lists, joinedTitles, needed);
+        recutToPageWords(run, lists, joinedWords, needed);
     }
     const QSet<QString> pageWords = wordsOf(all.runs);
     for (QVector<Token> &run : all.runs) {
