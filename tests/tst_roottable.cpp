@@ -168,6 +168,12 @@ void TestRootTable::joining_data()
         << QStringList{QStringLiteral("多肉/植物/盆栽"), QStringLiteral("老桩/多肉/植物"),
                        QStringLiteral("多肉/植物/组合"), QStringLiteral("多肉/花盆")}
         << QStringList{QStringLiteral("多肉植物"), QStringLiteral("盆栽")};
+    QTest::newRow("two words, one without the other in 1 of its 5 titles, join: 功夫 + 茶具")
+        << QStringList{QStringLiteral("功夫/茶具/套装"), QStringLiteral("汝窑/功夫/茶具"),
+                       QStringLiteral("功夫/茶具/家用"), QStringLiteral("紫砂壶/功夫/茶具"),
+                       QStringLiteral("功夫/茶杯/陶瓷"), QStringLiteral("日式/茶具"),
+                       QStringLiteral("玻璃/茶具")}
+        << QStringList{QStringLiteral("功夫茶具"), QStringLiteral("套装")};
     QTest::newRow("two words each often without the other stay apart")
         << QStringList{QStringLiteral("智能/预约/煮饭"), QStringLiteral("智能/预约"), QStringLiteral("智能/家用"),
                        QStringLiteral("预约/定时")}
@@ -368,6 +374,28 @@ void TestRootTable::rules_data()
     QTest::newRow("a one-character root written only inside its words: no row of its own")
         << list({u"晴雨/伞/黑胶", u"折叠/伞/防晒"}) << list({u"晴雨伞 1", u"折叠伞 1", u"晴雨 1", u"折叠 1"})
         << list({u"伞"});
+    QTest::newRow("折叠 only as the part of 折叠/椅 is not looked for inside 折叠椅子")
+        << list({u"折叠椅子/户外", u"折叠椅子/便携", u"折叠/椅/靠背"}) << list({u"折叠椅 3", u"折叠 1", u"折叠椅子 2"})
+        << list({});
+    QTest::newRow("挤水免/手洗 is 挤水 免手洗 where the page writes 免手洗 whole and 挤水免 nowhere else")
+        << list({u"挤水免/手洗/拖把", u"免手/洗/平板", u"免手/洗/家用"}) << list({u"免手洗 3", u"挤水 1"})
+        << list({u"挤水免", u"手洗"});
+    QTest::newRow("好/养易活 is 好养 易活 where the page writes 好养 in more titles than 养易活")
+        << list({u"好/养易活/多肉", u"新手/好养", u"好养/老桩", u"好养/绿植", u"室内/好/养易活"})
+        << list({u"好养 5", u"易活 2"}) << list({u"养易活"});
+    QTest::newRow("旅行/箱子 keeps its 子: what is left of a cut piece is a word, a head or a lead")
+        << list({u"旅行/箱子/密码", u"旅行箱/万向轮", u"旅行箱/登机", u"旅行箱/静音"}) << list({u"箱子 1"})
+        << list({u"子"});
+    QTest::newRow("冷热/风速/干: a piece the page writes elsewhere is not cut for a word across it")
+        << list({u"冷热/风速/干", u"风速/可调", u"速干/毛巾", u"速干/运动"}) << list({u"风速 2", u"速干 2"})
+        << list({u"风"});
+    QTest::newRow("生/石花: a lone character first in a title goes with the word after it")
+        << list({u"生/石花/多肉", u"太阳伞/石花"}) << list({u"生石花 1", u"石花 2"}) << list({});
+    QTest::newRow("刮/刮乐: a lone character before a word that begins with it is a doubled character")
+        << list({u"免手洗/刮/刮乐/拖地", u"刮乐/神器"}) << list({u"刮刮乐 1", u"刮乐 2"}) << list({});
+    QTest::newRow("可/么, 18K/金/锆石, 包头/凉/拖鞋: none but first in a title")
+        << list({u"可/么/多么/奶瓶", u"18K/金/锆石/项链", u"包头/凉/拖鞋"}) << list({u"锆石 1", u"拖鞋 1"})
+        << list({u"可么", u"可么多么", u"金锆石", u"包头凉", u"凉拖鞋"});
     QTest::newRow("words of no meaning: no rows, still joined")
         << list({u"带/盖/水杯", u"带/盖/饭盒", u"带/盖/碗/可用/微波炉"}) << list({u"带盖 3", u"微波炉 1"})
         << list({u"带", u"可用"});

@@ -294,11 +294,14 @@ void TestRootWords::goldSet_data()
     // Written before the head nouns, leading characters and the seller's words.
     const QVector<GoldCategory> fresher = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/newtitles.txt"));
     QVERIFY2(fresher.size() >= 12, "the new titles are missing");
+    // Written before the rules for lone heads and glued pieces, as a check that they carry.
+    const QVector<GoldCategory> check = readGoldSet(QStringLiteral(KORVELA_TEST_DATA "/checktitles.txt"));
+    QVERIFY2(check.size() >= 6, "the check titles are missing");
     const bool first = m_gold.isEmpty();
     QStringList allTitles;
     for (const auto &[set, categories] :
          {qMakePair(QStringLiteral("gold set"), gold), qMakePair(QStringLiteral("fresh titles"), fresh),
-          qMakePair(QStringLiteral("new titles"), fresher)}) {
+          qMakePair(QStringLiteral("new titles"), fresher), qMakePair(QStringLiteral("check titles"), check)}) {
         QStringList names;
         for (const GoldCategory &category : categories) {
             QTest::newRow(qPrintable(category.name)) << category.titles << category.roots << category.accepted;
@@ -484,6 +487,10 @@ void TestRootWords::rulesOnTheSplittersPieces_data()
                        QStringLiteral("口琴28调初学者"), QStringLiteral("眼镜150度近视")}
         << QStringList{QStringLiteral("切片刀 1"), QStringLiteral("老板椅 1"), QStringLiteral("不脱色 1"),
                        QStringLiteral("胶囊伞 1"), QStringLiteral("28调 1"),   QStringLiteral("150度 1")};
+    QTest::newRow("the leads of the trade's verbs: 去, 抗, 护")
+        << QStringList{QStringLiteral("内衣专用洗衣液去血渍"), QStringLiteral("雨伞加固抗暴雨双人"),
+                       QStringLiteral("枕头护颈椎助睡眠")}
+        << QStringList{QStringLiteral("去血渍 1"), QStringLiteral("抗暴雨 1"), QStringLiteral("护颈椎 1")};
     QTest::newRow("two words as one root, the parts still rows")
         << QStringList{QStringLiteral("多肉植物组合盆栽室内绿植"), QStringLiteral("老桩多肉植物稀有品种"),
                        QStringLiteral("玉露多肉植物水晶桌面"), QStringLiteral("多肉花盆陶瓷透气")}

@@ -588,6 +588,45 @@ void cutHeadsFromLeads(QVector<Token> &run, const Lists &lists, const QSet<QStri
     }
 }
 
+// a and b as one word, each still counted inside it.
+Token fusedTokens(const Token &a, const Token &b, bool lead)
+{
+    Token whole{a.text + b.text, a.key + b.key, Kind::Word, a.inner};
+    const int shift = int(a.key.size());
+    whole.inner.append({0, shift});
+    whole.inner.append({shift, int(b.key.size())});
+    for (const Match &part : b.inner) {
+        whole.inner.append({part.at + shift, part.length});
+        // 不 + 脱色款: 不脱色 too.
+        if (lead && part.at == 0) {
+            whole.inner.append({0, part.length + shift});
+        }
+    }
+    return whole;
+}
+
+// 生/石花, 电/吹风机: a character first in a title, no root, head or lead of its own, before a word
+// is a piece of a word the dictionary lacks with it; so is one before a word that begins with it,
+// a doubled character (刮/刮乐). That word is still counted. Elsewhere it may belong to either
+// neighbour (包头/凉/拖鞋, 18K/金/锆石) and is left alone.
+void fuseStrayCharacters(QVector<Token> &run, const Lists &lists, bool titleStart)
+{
+    for (int i = 0; i + 1 < run.size(); ++i) {
+        const Token &c = run.at(i);
+        const Token &next = run.at(i + 1);
+        if (c.kind != Kind::Word || c.key.size() != 1 || c.key.at(0).unicode() < 0x4E00 ||
+            c.key.at(0).unicode() > 0x9FFF || lists.single.contains(c.key) || lists.quiet.contains(c.key) ||
+            lists.heads.contains(c.key) || lists.leads.contains(c.key) || next.kind != Kind::Word ||
+            characterCount(next.key) < 2 || !((i == 0 && titleStart) || next.key.startsWith(c.key))) {
+            continue;
+        }
+        Token whole = fusedTokens(c, next, false);
+        whole.inner.removeAt(0);
+        run[i] = std::move(whole);
+        run.remove(i + 1);
+    }
+}
+
 // Words sellers write fused with a head after them or a lead before them (切片 + 刀, 不 + 脱色),
 // made after the joins: the parts are counted inside the whole, so 切片 keeps its row and a head
 // that is no root alone no longer hides the word.
@@ -609,20 +648,6 @@ void applyHeadsAndLeads(QVector<Token> &run, const Lists &lists, const QSet<QStr
     const auto isOneOf = [](const Token &token, const QSet<QString> &set) {
         return token.kind == Kind::Word && token.key.size() == 1 && set.contains(token.key);
     };
-    const auto fused = [](const Token &a, const Token &b, bool lead) {
-        Token whole{a.text + b.text, a.key + b.key, Kind::Word, a.inner};
-        const int shift = int(a.key.size());
-        whole.inner.append({0, shift});
-        whole.inner.append({shift, int(b.key.size())});
-        for (const Match &part : b.inner) {
-            whole.inner.append({part.at + shift, part.length});
-            // 不 + 脱色款: 不脱色 too.
-            if (lead && part.at == 0) {
-                whole.inner.append({0, part.length + shift});
-            }
-        }
-        return whole;
-    };
     // A head or lead the page's joins took keeps the word it took as a root too (不 + 脱色).
     for (Token &token : run) {
         const int size = int(token.key.size());
@@ -637,15 +662,113 @@ void applyHeadsAndLeads(QVector<Token> &run, const Lists &lists, const QSet<QStr
     }
     for (int i = 0; i + 1 < run.size(); ++i) {
         if (isWord(run.at(i)) && isOneOf(run.at(i + 1), lists.heads)) {
-            run[i] = fused(run.at(i), run.at(i + 1), false);
+            run[i] = fusedTokens(run.at(i), run.at(i + 1), false);
             run.remove(i + 1);
         }
     }
     for (int i = 0; i + 1 < run.size(); ++i) {
         if (isOneOf(run.at(i), lists.leads) && isWord(run.at(i + 1))) {
-            run[i] = fused(run.at(i), run.at(i + 1), true);
+            run[i] = fusedTokens(run.at(i), run.at(i + 1), true);
             run.remove(i + 1);
         }
+    }
+}
+
+// The titles each word of the runs stands in, and which characters begin one of those in enough
+// titles, so most places in a title are passed over without a lookup.
+struct PageWords
+{
+    QHash<QString, int> titles;
+    QSet<QChar> firsts;
+    int longest = 0;
+};
+
+PageWords pageWordsOf(const QVector<QVector<Token>> &runs, const QVector<int> &titleOf, int needed)
+{
+    PageWords words;
+    // Runs are in order of titles: a word's last title tells whether this one counted it already.
+    QHash<QString, int> lastTitle;
+    for (int r = 0; r < runs.size(); ++r) {
+        for (const Token &token : runs.at(r)) {
+            if (token.kind != Kind::Word) {
+                continue;
+            }
+            const auto last = lastTitle.constFind(token.key);
+            if (last != lastTitle.constEnd() && *last == titleOf.at(r)) {
+                continue;
+            }
+            lastTitle.insert(token.key, titleOf.at(r));
+            if (++words.titles[token.key] == needed) {
+                words.firsts.insert(token.key.at(0));
+                words.longest = std::max(words.longest, int(token.key.size()));
+            }
+        }
+    }
+    return words;
+}
+
+// 挤水免/手洗 is 挤水 免手洗, 好/养易活 is 好养 易活, where the page writes the word across the two
+// pieces whole in enough titles and in more titles than each piece it cuts: the unknown-word model
+// glued a character of the page's word to its neighbour. A piece written as often as the word stays
+// (风速 beside 速干), and so does a word before its head.
+void recutToPageWords(QVector<Token> &run, const Lists &lists, const PageWords &page, int needed)
+{
+    const auto plain = [](const Token &token) {
+        return token.kind == Kind::Word && !token.sellers && token.inner.isEmpty() &&
+               characterCount(token.key) == token.key.size();
+    };
+    for (int i = 0; i + 1 < run.size(); ++i) {
+        const Token &a = run.at(i);
+        const Token &b = run.at(i + 1);
+        // A head after a word goes with that word (晴雨/伞 is no 晴 雨伞).
+        if (!plain(a) || !plain(b) || (b.key.size() == 1 && lists.heads.contains(b.key))) {
+            continue;
+        }
+        // The longest such word across the two: from its start in a, to its end in b.
+        int bestFrom = 0;
+        int bestTo = 0;
+        for (int from = 0; from < a.key.size(); ++from) {
+            if (!page.firsts.contains(a.key.at(from))) {
+                continue;
+            }
+            for (int to = 1; to <= b.key.size() && a.key.size() - from + to <= page.longest; ++to) {
+                const bool cutsA = from > 0;
+                const bool cutsB = to < b.key.size();
+                // What is left of a cut piece is a word, or a head or lead that takes its neighbour
+                // (冷热/风速/干: 冷热风 速干), not a stray character (旅行/箱子 is no 旅行箱 子).
+                const auto left = [&lists](const QString &rest) {
+                    return rest.size() >= 2 || lists.heads.contains(rest) || lists.leads.contains(rest);
+                };
+                if ((cutsA && !left(a.key.left(from))) || (cutsB && !left(b.key.mid(to)))) {
+                    continue;
+                }
+                const QString word = a.key.mid(from) + b.key.left(to);
+                const int titles = page.titles.value(word);
+                if ((cutsA || cutsB) && titles >= needed && (!cutsA || page.titles.value(a.key) < titles) &&
+                    (!cutsB || page.titles.value(b.key) < titles) &&
+                    (bestTo == 0 || word.size() > a.key.size() - bestFrom + bestTo)) {
+                    bestFrom = from;
+                    bestTo = to;
+                }
+            }
+        }
+        if (bestTo == 0) {
+            continue;
+        }
+        QVector<Token> cut;
+        if (bestFrom > 0) {
+            cut.append(Token{a.text.left(bestFrom), a.key.left(bestFrom), Kind::Word});
+        }
+        cut.append(
+            Token{a.text.mid(bestFrom) + b.text.left(bestTo), a.key.mid(bestFrom) + b.key.left(bestTo), Kind::Word});
+        if (bestTo < b.key.size()) {
+            cut.append(Token{b.text.mid(bestTo), b.key.mid(bestTo), Kind::Word});
+        }
+        run.remove(i, 2);
+        for (int k = 0; k < cut.size(); ++k) {
+            run.insert(i + k, cut.at(k));
+        }
+        i += int(cut.size()) - 2;
     }
 }
 
@@ -720,9 +843,10 @@ std::optional<Joins> joinOnce(Runs &all, const Lists &lists, const JoinRule &rul
         return true;
     };
     // Two words are one more word (多肉 + 植物) where one of them seldom stands without the other
-    // in any title: a word of its own (家用) stands beside many.
-    const auto nearlyAlwaysWith = [&](const QString &word, const QVector<int> &with, double allowed) {
-        return holding.value(word).size() - with.size() <= allowed;
+    // in any title, a share of the titles that hold it: a word of its own (家用) stands beside many.
+    const auto nearlyAlwaysWith = [&](const QString &word, const QVector<int> &with) {
+        const qsizetype all = holding.value(word).size();
+        return all - with.size() <= rule.maxApartShare * all;
     };
     Joins joins;
     for (auto it = together.cbegin(); it != together.cend(); ++it) {
@@ -742,7 +866,7 @@ std::optional<Joins> joinOnce(Runs &all, const Lists &lists, const JoinRule &rul
         const bool words = characterCount(a) == 2 && characterCount(b) == 2 && !lists.products.contains(a) &&
                            !lists.products.contains(b) &&
                            !(lists.heads.contains(a.right(1)) && lists.heads.contains(b.right(1)));
-        if ((words && (nearlyAlwaysWith(a, it.value(), allowed) || nearlyAlwaysWith(b, it.value(), allowed))) ||
+        if ((words && (nearlyAlwaysWith(a, it.value()) || nearlyAlwaysWith(b, it.value()))) ||
             (characterCount(a) == 1 && apartAtMost(a, b, it.value(), allowed)) ||
             (characterCount(b) == 1 && apartAtMost(b, a, it.value(), allowed))) {
             const int apart = int(holding.value(a).size() + holding.value(b).size()) - 2 * count;
@@ -776,6 +900,12 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
         appendRuns(tokensOf(pieces.at(t), lists), all.runs);
         all.titleOf.insert(all.titleOf.size(), all.runs.size() - before, t);
     }
+    // Before the joins too, which would take 好 + 养易活 as seen together.
+    const int needed = rule.togetherIn(int(titleKeys.size()));
+    const PageWords split = pageWordsOf(all.runs, all.titleOf, needed);
+    for (QVector<Token> &run : all.runs) {
+        recutToPageWords(run, lists, split, needed);
+    }
     const QSet<QString> splitWords = wordsOf(all.runs);
     for (QVector<Token> &run : all.runs) {
         giveHeadsTheirWords(run, lists, splitWords);
@@ -802,10 +932,17 @@ std::optional<Joined> joinedTitleWords(const QVector<QStringList> &pieces, const
         }
         joined.joins.append(*joins);
     }
+    const PageWords joinedWords = pageWordsOf(all.runs, all.titleOf, needed);
+    for (QVector<Token> &run : all.runs) {
+        recutToPageWords(run, lists, joinedWords, needed);
+    }
     const QSet<QString> pageWords = wordsOf(all.runs);
     for (QVector<Token> &run : all.runs) {
         cutHeadsFromLeads(run, lists, headed);
         applyHeadsAndLeads(run, lists, pageWords);
+    }
+    for (int r = 0; r < all.runs.size(); ++r) {
+        fuseStrayCharacters(all.runs[r], lists, r == 0 || all.titleOf.at(r - 1) != all.titleOf.at(r));
     }
     joined.words.resize(pieces.size());
     for (int r = 0; r < all.runs.size(); ++r) {
@@ -953,6 +1090,8 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
         return std::nullopt;
     }
 
+    // The words some title writes whole, looked for inside longer words. Not a part of a fused
+    // word only (手机 of 手机/架): the splitter's 手机支架 elsewhere is one thing, not 手机 too.
     QSet<QString> standing;
     for (const QVector<Token> &title : joined->words) {
         if (cancelled()) {
@@ -961,11 +1100,6 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
         for (const Token &word : title) {
             if (word.kind == Kind::Word || word.sellers) {
                 standing.insert(word.key);
-            }
-            for (const Match &part : word.inner) {
-                if (part.length >= 2) {
-                    standing.insert(word.key.mid(part.at, part.length));
-                }
             }
         }
     }
@@ -1079,11 +1213,13 @@ QStringList wordsAsIn(const RootTable &table, const QString &text, const WordRul
             words.append(word);
         }
     };
-    for (QVector<Token> &run : runs) {
+    for (int r = 0; r < runs.size(); ++r) {
+        QVector<Token> &run = runs[r];
         for (const Joins &joins : table.joins) {
             applyJoins(run, joins);
         }
         applyHeadsAndLeads(run, lists, rowKeys);
+        fuseStrayCharacters(run, lists, r == 0);
         for (const Token &word : std::as_const(run)) {
             add(word.key, word.text);
             for (const Match &part : word.inner) {

@@ -64,7 +64,8 @@ struct WordRules
 /// and either one is a single character that stands without the other in at most maxApartShare of
 /// that many of the titles whose text holds the other, or both are words of two characters the
 /// category lists do not know, not both ending in a head (茶壶 茶杯), and one of them stands without
-/// the other in at most that many titles at all (多肉 + 植物: 多肉植物, both still rows). Two characters
+/// the other in at most maxApartShare of the titles that hold it (多肉 + 植物: 多肉植物, both still
+/// rows; 功夫 + 茶具 in 4 of 功夫's 5 titles: 功夫茶具). Two characters
 /// that are no word of their own each join in at least minTogether titles whatever the list's
 /// size: a word the dictionary lacks (褙子) is seldom in many. Where two joins overlap, the one
 /// seen together in more titles is made, then the shorter, then the one whose words stand apart less.
