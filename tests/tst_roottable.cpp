@@ -82,6 +82,7 @@ private slots:
     void joining_data();
     void joining();
     void countingAndOrder();
+    void partsAfterWholeWords();
     void forbiddenWords();
     void forbiddenVariants_data();
     void forbiddenVariants();
@@ -211,6 +212,15 @@ void TestRootTable::countingAndOrder()
     // By titles; ties by the first title that holds them; Latin shown as first seen.
     QCOMPARE(wordsOf(table), (QStringList{QStringLiteral("连衣裙 3 1"), QStringLiteral("iPhone 2 1"),
                                           QStringLiteral("长裙 2 2"), QStringLiteral("雪纺 1 1")}));
+}
+
+void TestRootTable::partsAfterWholeWords()
+{
+    // 胶囊 only ever in 胶囊伞 adds no title to it: among the rows of one title it comes after
+    // 折叠, which a title writes whole, though its first title is earlier.
+    const RootTable table = tableOf({QStringLiteral("胶囊/伞/防晒"), QStringLiteral("折叠/防晒")});
+    QCOMPARE(wordsOf(table), (QStringList{QStringLiteral("防晒 2 1"), QStringLiteral("胶囊伞 1 1"),
+                                          QStringLiteral("折叠 1 2"), QStringLiteral("胶囊 1 1")}));
 }
 
 void TestRootTable::forbiddenWords()

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 int characterCount(const QString &text)
@@ -1127,6 +1128,8 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
     QHash<QString, int> rowOf;
     // The one-character words some title writes on their own, not only inside a word.
     QSet<QString> alone;
+    // The words some title writes whole, not only as a part of a longer word (胶囊 of 胶囊伞).
+    QSet<QString> whole;
     for (int t = 0; t < joined->words.size(); ++t) {
         if (cancelled()) {
             return std::nullopt;
@@ -1154,6 +1157,7 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
         };
         for (const Token &word : joined->words.at(t)) {
             count(word.key, word.text, false);
+            whole.insert(word.key);
             if (characterCount(word.key) == 1) {
                 alone.insert(word.key);
             }
@@ -1175,6 +1179,7 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
             ++table.forbiddenTitles;
         }
     }
+    QVector<bool> insideOnly;
     for (const Row &row : std::as_const(rows)) {
         // 灯 only ever in 吸顶灯 and 台灯 is the seller's category, already in those rows: a row of
         // its own only where some title writes it apart.
@@ -1183,11 +1188,25 @@ std::optional<RootTable> buildRootTable(const QStringList &titles, const Splitte
         if (row.root.forbidden ||
             !(lone || lists.quiet.contains(row.key) || (lists.notRoots.contains(row.key) && !row.root.sellers))) {
             table.roots.append(row.root);
+            insideOnly.append(!row.root.forbidden && !whole.contains(row.key));
         }
     }
-    // Rows were made in order of first place, so a stable sort by titles keeps ties in that order.
-    std::stable_sort(table.roots.begin(), table.roots.end(),
-                     [](const Root &a, const Root &b) { return a.titles > b.titles; });
+    // Rows were made in order of first place, so a stable sort keeps ties in that order. A word
+    // only ever part of longer words (功率 of 大功率, 胶囊 of 胶囊伞) adds no title to them: among
+    // rows of as many titles it comes after the words some title writes whole.
+    QVector<int> order(table.roots.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Root &x = table.roots.at(a);
+        const Root &y = table.roots.at(b);
+        return x.titles != y.titles ? x.titles > y.titles : !insideOnly.at(a) && insideOnly.at(b);
+    });
+    QVector<Root> sorted;
+    sorted.reserve(order.size());
+    for (const int at : std::as_const(order)) {
+        sorted.append(std::move(table.roots[at]));
+    }
+    table.roots = std::move(sorted);
     table.split = split;
     table.joins = joined->joins;
     return table;

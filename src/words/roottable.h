@@ -31,7 +31,8 @@ struct JoinCount
 };
 using Joins = QHash<WordPair, JoinCount>;
 
-/// The root words of a list of titles, strongest first: by titles, ties by first place.
+/// The root words of a list of titles, strongest first: by titles; ties the words some title writes
+/// whole before those only ever part of longer words, then by first place.
 struct RootTable
 {
     QVector<Root> roots;
