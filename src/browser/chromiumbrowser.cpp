@@ -103,6 +103,11 @@ ChromiumBrowser::ChromiumBrowser(QObject *parent)
 
 ChromiumBrowser::~ChromiumBrowser()
 {
+    // The browser goes last, after the page and the rest it would tell of its end.
+    m_process->disconnect(this);
+    if (CdpPipe *pipe = m_process->pipe()) {
+        pipe->disconnect(this);
+    }
     m_events->receiver = nullptr;
     m_page->setEvents(nullptr);
     m_cookies->setCookieEvents(nullptr);
