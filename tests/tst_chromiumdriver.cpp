@@ -203,11 +203,11 @@ void TestChromiumDriver::events_data()
         << plainLoaded.mid(0, plainLoaded.size() - 1) + list({"stop", "stopped"})
         << list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain", "created d1", "ready d1",
                  "end 1 ok plain"});
-    QTest::newRow("the page's own load after its own, by itself; other schemes and moves within are none")
+    QTest::newRow("the page's own load after its own, by itself; other schemes are stopped, moves within are none")
         << plainLoaded +
                list({"started L2 weixin://dl", "started L3 plain#top sameDocument", "started L4 next differentDocument",
                      "committed L4 next", "context 8 T1", "binding 8 created d2", "stopped"})
-        << plainReports + list({"start 0 next", "address next", "created d2", "end 0 ok next"});
+        << plainReports + list({"> stop", "start 0 next", "address next", "created d2", "end 0 ok next"});
     QTest::newRow("an error page reloading by itself is the page's own load")
         << blank + list({"navigate L1 net::ERR_CONNECTION_REFUSED", "committed L1 error plain", "stopped",
                          "started L2 plain reload", "committed L2 error plain", "stopped"})
@@ -218,6 +218,10 @@ void TestChromiumDriver::events_data()
                          "committed B2 blank", "stopped", "navigate L2", "committed L2 next", "stopped"})
         << list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain", "> navigate blank",
                  "end 1 stopped plain", "> navigate next", "start 2 next", "address next", "end 2 ok next"});
+    QTest::newRow("a late commit of the page being left is not the load asked for")
+        << list({"open 1 plain", "navigate B", "committed L0 other", "committed B blank", "stopped", "started L1 plain",
+                 "committed L9 other", "stopped", "committed L1 plain", "navigate L1", "stopped"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain", "end 1 ok plain"});
     QTest::newRow("the renderer crashed") << plainLoaded + list({"crash"}) << plainReports + list({"gone"});
 }
 

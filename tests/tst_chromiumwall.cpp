@@ -30,7 +30,7 @@ public:
                 .arg(end.url.path().mid(1)));
     }
     void addressChanged(const QUrl &) override {}
-    void documentCreated(const QString &) override {}
+    void documentCreated(const QString &) override { lines.append(QStringLiteral("created")); }
     void documentReady(const QString &) override {}
     void linksChanged(const QString &) override {}
     void linksRead(quint64, const std::optional<LinkSnapshot> &) override {}
@@ -51,6 +51,7 @@ private slots:
     void init();
     void cleanup();
     void passedWallCarriesCookiesAndStorage();
+    void queryGivenAsTheWindowCloses();
     void windowClosedByTheUser();
     void popupFromTheWallNeverLeaves();
 
@@ -138,12 +139,15 @@ void TestChromiumWall::showWall()
     m_browser->open(1, QString::fromLatin1(m_server->baseUrl() + "/wall"));
     KORVELA_WAIT(m_recorder.lines.contains(QStringLiteral("end 1 ok wall")));
     run(QStringLiteral("document.cookie = 'search=1; path=/'; 1"));
+    const int before = int(m_recorder.lines.size());
     m_browser->setPageShown(true);
     KORVELA_WAIT(m_browser->isPageWindowShown());
     QVERIFY(!isHeadless());
-    // The window opens at the wall, as the page's own load, with the search's cookies.
-    KORVELA_WAIT(m_recorder.lines.contains(QStringLiteral("end 0 ok wall")));
+    // The window opens at the wall with the search's cookies: the same page again, not a load of
+    // the search's.
+    KORVELA_WAIT(m_recorder.lines.mid(before).contains(QStringLiteral("created")));
     QCOMPARE(run(QStringLiteral("document.cookie")).toString(), QStringLiteral("search=1"));
+    QVERIFY(!m_recorder.lines.mid(before).join(u' ').contains(QStringLiteral("start")));
 }
 
 void TestChromiumWall::passedWallCarriesCookiesAndStorage()
@@ -155,14 +159,29 @@ void TestChromiumWall::passedWallCarriesCookiesAndStorage()
     KORVELA_WAIT(m_recorder.lines.contains(QStringLiteral("end 0 ok results")));
     m_server->clearRequests();
 
+    const int before = int(m_recorder.lines.size());
     m_browser->setPageShown(false);
-    // Headless again, at the page the wall led to, with what the window kept.
+    // Headless again, at the page the wall led to, with what the window kept: the same page for
+    // the search, whose reading of it goes on.
     KORVELA_WAIT(m_browser->isReady() && isHeadless() && m_server->requests().contains("/results"));
-    KORVELA_WAIT(m_recorder.lines.count(QStringLiteral("end 0 ok results")) == 2);
+    KORVELA_WAIT(m_recorder.lines.mid(before).contains(QStringLiteral("created")));
+    QVERIFY(!m_recorder.lines.mid(before).join(u' ').contains(QStringLiteral("start")));
     const QByteArray cookies = m_server->fullRequests().constFirst().header("Cookie");
     QVERIFY2(cookies.contains("login=ok") && cookies.contains("search=1"), cookies.constData());
     QCOMPARE(run(QStringLiteral("localStorage.getItem('seen')")).toString(), QStringLiteral("wall"));
     QVERIFY(!m_recorder.lines.contains(QStringLiteral("gone")));
+}
+
+// A query given as the window closes (the next page of a search whose wall was passed) waits for
+// the headless browser, and loads there.
+void TestChromiumWall::queryGivenAsTheWindowCloses()
+{
+    showWall();
+    m_browser->setPageShown(false);
+    m_browser->open(2, QString::fromLatin1(m_server->baseUrl() + "/results"));
+    KORVELA_WAIT(m_recorder.lines.contains(QStringLiteral("end 2 ok results")));
+    QVERIFY(isHeadless());
+    QCOMPARE(m_recorder.lines.filter(QStringLiteral("start 2")).size(), 1);
 }
 
 // The user's close of the window ends that browser: told as the wall closed, not as a page gone;

@@ -81,7 +81,15 @@ ChromiumBrowser::ChromiumBrowser(QObject *parent)
 {
     m_page->setEvents(m_events.get());
     connect(m_process.get(), &ChromiumProcess::ready, this, &ChromiumBrowser::handleStarted);
-    connect(m_process.get(), &ChromiumProcess::failed, this, [this] { emit failed(m_process->problemText()); });
+    connect(m_process.get(), &ChromiumProcess::failed, this, [this] {
+        // A window that cannot open (no display, say) ends the wait at the wall as its close would.
+        m_switch = Switch::None;
+        if (std::exchange(m_shown, false)) {
+            m_page->setPageShown(false);
+            emit wallClosed();
+        }
+        emit failed(m_process->problemText());
+    });
     connect(m_process.get(), &ChromiumProcess::gone, this, &ChromiumBrowser::handleGone);
     m_wallOptions.mode = ChromiumProcess::Mode::Visible;
     connect(m_page.get(), &ChromiumPage::ready, this, [this] {
@@ -158,10 +166,11 @@ void ChromiumBrowser::switchTo(Switch to)
     m_switch = to;
     m_leaveAsked = false;
     m_carriedAddress = m_page->address();
+    // Commands wait for the next browser from here on.
+    m_page->suspend();
     if (m_process->state() != ChromiumProcess::State::Running) {
-        // Not running: the browser to come is started in the new mode. One starting now is
-        // closed once it is up.
-        m_carriedCookies = {};
+        // Not running: the browser to come is started in the new mode, with the cookies carried
+        // last. One starting now is closed once it is up.
         if (m_process->state() != ChromiumProcess::State::Starting) {
             handleGone();
         }
@@ -231,17 +240,26 @@ void ChromiumBrowser::attachPage()
             for (const QJsonValue &target : targets) {
                 const QJsonObject info = target.toObject();
                 if (info.value(QStringLiteral("type")).toString() == u"page") {
-                    m_page->attach(info.value(QStringLiteral("targetId")).toString());
+                    m_pageTarget = info.value(QStringLiteral("targetId")).toString();
+                    m_page->attach(m_pageTarget);
                     return;
                 }
             }
-            emit failed(tr("浏览器没有可用的页面"));
+            if (reply.outcome != CdpReply::Outcome::Gone) {
+                emit failed(tr("浏览器没有可用的页面"));
+            }
         },
         CdpChannel::CommandTimeoutMs);
 }
 
 void ChromiumBrowser::handleEvent(const QString &method, const QJsonObject &params, const QString &sessionId)
 {
+    if (method == u"Target.targetDestroyed" && sessionId.isEmpty() &&
+        params.value(QStringLiteral("targetId")).toString() == m_pageTarget) {
+        // The search's tab closed (the user's, in the window): its browser ends with it.
+        m_process->close();
+        return;
+    }
     m_guards->handleEvent(method, params, sessionId);
     m_page->handleEvent(method, params, sessionId);
 }

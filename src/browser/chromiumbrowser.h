@@ -88,6 +88,7 @@ private:
     QJsonArray m_carriedCookies;
     QUrl m_carriedAddress;
     bool m_leaveAsked = false;
+    QString m_pageTarget;
     std::unique_ptr<ChromiumProcess> m_process;
     std::unique_ptr<ChromiumPage> m_page;
     std::unique_ptr<ChromiumGuards> m_guards;

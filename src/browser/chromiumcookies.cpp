@@ -21,6 +21,11 @@ void ChromiumCookies::setCookieEvents(CookieEvents *events)
 
 void ChromiumCookies::startWatching()
 {
+    // A new browser: its jar as it is now is where the changes count from (one that replaced a
+    // crashed browser starts without the session's cookies, which no site removed).
+    m_baseline = !m_known.isEmpty();
+    m_reading = false;
+    m_readAgain = false;
     m_timer.start();
     refresh();
 }
@@ -125,7 +130,7 @@ void ChromiumCookies::take(const QJsonArray &cookies)
         now.insert({QString::fromUtf8(cookie.name()), cookie.domain(), cookie.path()}, cookie);
     }
     const QMap<Key, QNetworkCookie> before = std::exchange(m_known, now);
-    if (!m_events) {
+    if (!m_events || std::exchange(m_baseline, false)) {
         return;
     }
     for (auto it = before.cbegin(); it != before.cend(); ++it) {

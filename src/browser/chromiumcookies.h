@@ -46,5 +46,6 @@ private:
     QTimer m_timer;
     QMap<Key, QNetworkCookie> m_known;
     bool m_reading = false;
+    bool m_baseline = false;
     bool m_readAgain = false;
 };

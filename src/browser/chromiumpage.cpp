@@ -69,6 +69,9 @@ void ChromiumPage::attach(const QString &targetId)
         QStringLiteral("Target.attachToTarget"),
         QJsonObject{{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, QString(),
         [this](const CdpReply &reply) {
+            if (reply.outcome == CdpReply::Outcome::Gone) {
+                return;
+            }
             if (!reply.isResult()) {
                 emit failed(reply.errorMessage);
                 return;
@@ -97,8 +100,13 @@ void ChromiumPage::prepare()
     send(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
          {{QStringLiteral("source"), PageScripts::watchScript(report)}, {QStringLiteral("worldName"), WorldName}},
          failure);
-    send(QStringLiteral("Page.setInterceptFileChooserDialog"), {{QStringLiteral("enabled"), true}},
+    // Shown in the browser's own window, the user may choose a file there.
+    send(QStringLiteral("Page.setInterceptFileChooserDialog"), {{QStringLiteral("enabled"), !m_shown}},
          [this](const CdpReply &reply) {
+             if (reply.outcome == CdpReply::Outcome::Gone) {
+                 // The browser went while the page was made ready: its end says so.
+                 return;
+             }
              if (!reply.isResult()) {
                  emit failed(reply.errorMessage);
                  return;
@@ -138,8 +146,27 @@ void ChromiumPage::show(const QUrl &url)
         m_waitingShow = url;
         return;
     }
-    // Told as the page's own load when the browser starts it.
+    closeReportedLoad();
+    m_read.clear();
+    enterDocument(QString());
+    m_step = Step::Carrying;
+    m_address = url;
+    ++m_attempt;
     send(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), url.toString(QUrl::FullyEncoded)}});
+}
+
+void ChromiumPage::suspend()
+{
+    m_ready = false;
+    ++m_attempt;
+    m_leaveLimit.stop();
+    if ((m_step == Step::Leaving || m_step == Step::Opening) && !m_address.isEmpty()) {
+        m_waitingOpen = std::make_pair(m_navigation, m_address);
+    }
+    m_programLeaving = false;
+    if (m_step != Step::Loading) {
+        m_step = Step::Idle;
+    }
 }
 
 void ChromiumPage::leave()
@@ -191,6 +218,7 @@ void ChromiumPage::handleBlankReached()
         return;
     }
     m_step = Step::Opening;
+    m_openingLoader.clear();
     m_loadLoader.clear();
     m_loadError.clear();
     m_stopAsked = false;
@@ -253,6 +281,7 @@ void ChromiumPage::stop()
         m_step = Step::Idle;
         break;
     case Step::Loading:
+    case Step::Carrying:
     case Step::Idle:
         if (m_documentParsed) {
             // A parsed document loads only images and its own requests for more results, which
@@ -283,7 +312,7 @@ void ChromiumPage::handleEvent(const QString &method, const QJsonObject &params,
         }
     } else if (method == u"Page.navigatedWithinDocument") {
         const QUrl url(params.value(QStringLiteral("url")).toString());
-        if (frameId == m_target && m_step != Step::Leaving && !isBlank(url)) {
+        if (frameId == m_target && m_step != Step::Leaving && m_step != Step::Carrying && !isBlank(url)) {
             post([url](PageEvents *events) { events->addressChanged(url); });
         }
     } else if (method == u"Network.requestWillBeSent") {
@@ -322,7 +351,10 @@ void ChromiumPage::handleEvent(const QString &method, const QJsonObject &params,
             m_worldUniqueId = context.value(QStringLiteral("uniqueId")).toString();
         }
     } else if (method == u"Runtime.executionContextDestroyed") {
-        if (params.value(QStringLiteral("executionContextId")).toInt() == m_worldId) {
+        // Ids repeat across renderer processes; the unique id, where told, does not.
+        const QString unique = params.value(QStringLiteral("executionContextUniqueId")).toString();
+        if (unique.isEmpty() ? params.value(QStringLiteral("executionContextId")).toInt() == m_worldId
+                             : unique == m_worldUniqueId) {
             m_worldId = 0;
             m_worldUniqueId.clear();
         }
@@ -355,7 +387,20 @@ void ChromiumPage::handleFrameNavigated(const QJsonObject &frame)
     if (m_step == Step::Leaving || isBlank(url)) {
         return;
     }
+    if (m_step == Step::Carrying) {
+        // The page it was, again: only a move elsewhere on the way is news.
+        m_committedUrl = unreachable.isEmpty() ? url : unreachable;
+        if (m_committedUrl != m_address) {
+            post([url = m_committedUrl](PageEvents *events) { events->addressChanged(url); });
+        }
+        return;
+    }
     if (m_step == Step::Opening) {
+        // Only the navigation to the address asked for: a late commit of the page being left is not it.
+        const bool asked = loaderId == m_openingLoader || (m_openingLoader.isEmpty() && url == m_address);
+        if (!asked) {
+            return;
+        }
         beginProgramLoad(loaderId);
     } else if (m_step == Step::Loading) {
         // Another navigation (a page's own redirect by script) took the load's place: the load
@@ -375,6 +420,14 @@ void ChromiumPage::handleStartedNavigating(const QJsonObject &params)
 {
     const QUrl url(params.value(QStringLiteral("url")).toString());
     const QString type = params.value(QStringLiteral("navigationType")).toString();
+    if (m_step == Step::Opening && url == m_address) {
+        m_openingLoader = params.value(QStringLiteral("loaderId")).toString();
+    }
+    if (!isWebAddress(url) && url.scheme() != u"about" && url.scheme() != u"data" && url.scheme() != u"blob") {
+        // An app's own scheme (weixin:, taobao:) would only ask to start another program.
+        send(QStringLiteral("Page.stopLoading"));
+        return;
+    }
     // Moves within the document are told as address changes; other schemes never load a page.
     if (m_step != Step::Idle || type.contains(QStringLiteral("SameDocument"), Qt::CaseInsensitive) ||
         !isWebAddress(url)) {
@@ -398,6 +451,11 @@ void ChromiumPage::handleStoppedLoading()
         }
         return;
     case Step::Opening:
+        return;
+    case Step::Carrying:
+        if (!m_committedLoader.isEmpty()) {
+            m_step = Step::Idle;
+        }
         return;
     case Step::Loading:
     case Step::Idle:
@@ -434,6 +492,10 @@ LoadEnd ChromiumPage::endOf(quint64 navigation, const QString &loaderId) const
 void ChromiumPage::handleDialog(const QJsonObject &params)
 {
     const QString type = params.value(QStringLiteral("type")).toString();
+    if (m_shown && !m_programLeaving) {
+        // The user sees the page in the browser's own window, and answers there.
+        return;
+    }
     // Unanswered, a page waits on its dialog forever. Nobody sees this page: alerts are taken as
     // read, questions answered no, and the page is left when the program leaves it.
     const bool accept = type == u"alert" || (type == u"beforeunload" && m_programLeaving);
@@ -517,6 +579,11 @@ void ChromiumPage::readLinks(quint64 readId)
 
 void ChromiumPage::readLinksOnce(quint64 readId, bool retry)
 {
+    if (!m_ready) {
+        // No browser to ask (one starts): nothing to read.
+        answerRead(readId, std::nullopt);
+        return;
+    }
     if (m_worldId != 0 || m_session.isEmpty()) {
         evaluate(readId, retry);
         return;

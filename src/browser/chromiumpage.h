@@ -52,9 +52,12 @@ public:
 
     // Where the page is: the address its last load committed to (or was asked for).
     QUrl address() const;
-    // Loads url as the page's own load, as if the page itself went there (a page carried over
-    // from another browser); once ready, unless an open() waits.
+    // Loads url again as the page it already was, carried over from another browser: no load of
+    // it is told, only its documents; once ready, unless an open() waits.
     void show(const QUrl &url);
+    // The browser is about to go (a planned restart): commands wait for the next one, and a
+    // navigation under way is given again there.
+    void suspend();
     bool hasWaitingOpen() const { return bool(m_waitingOpen); }
 
     // Everything the browser says, as the channel's owner hands it on.
@@ -70,10 +73,11 @@ signals:
 
 private:
     enum class Step {
-        Idle,    // none: loads are the page's (or the user's) own
-        Leaving, // on the way to the blank page
-        Opening, // the address is asked for; the browser has not answered
-        Loading, // the address loads
+        Idle,     // none: loads are the page's (or the user's) own
+        Leaving,  // on the way to the blank page
+        Opening,  // the address is asked for; the browser has not answered
+        Loading,  // the address loads
+        Carrying, // the page carried over from another browser loads again: not a load of the search's
     };
     // What the browser told of one navigation, by its loader id.
     struct Loader
@@ -112,6 +116,8 @@ private:
     // An open() given before the page was ready.
     std::optional<std::pair<quint64, QUrl>> m_waitingOpen;
     QUrl m_waitingShow;
+    // The loader id of the navigation to the address asked for, once the browser said it started.
+    QString m_openingLoader;
 
     Step m_step = Step::Idle;
     quint64 m_navigation = 0;
