@@ -46,7 +46,7 @@ QNetworkCookie ChromiumCookies::cookieOf(const QJsonObject &json)
     cookie.setHttpOnly(json.value(QStringLiteral("httpOnly")).toBool());
     if (!json.value(QStringLiteral("session")).toBool()) {
         cookie.setExpirationDate(
-            QDateTime::fromMSecsSinceEpoch(qint64(json.value(QStringLiteral("expires")).toDouble() * 1000), Qt::UTC));
+            QDateTime::fromMSecsSinceEpoch(qint64(json.value(QStringLiteral("expires")).toDouble() * 1000)).toUTC());
     }
     const QString sameSite = json.value(QStringLiteral("sameSite")).toString();
     cookie.setSameSitePolicy(sameSite == u"Strict" ? QNetworkCookie::SameSite::Strict
