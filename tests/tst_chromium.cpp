@@ -3,6 +3,7 @@
 // nothing may appear in them.
 #include "cdppipe.h"
 #include "chromiumprocess.h"
+#include "emptyhome.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -21,37 +22,8 @@
 #include <unistd.h>
 
 namespace {
-const char *const Folders[] = {"HOME",          "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                               "XDG_DATA_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR"};
 // A first start on a busy two-core machine can take seconds.
 constexpr int WaitMs = 60000;
-
-QStringList entriesUnder(const QString &path)
-{
-    QStringList found;
-    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        found.append(it.next());
-    }
-    return found;
-}
-
-// What was left behind. The session's runtime folder may keep dconf's state, which every GTK program
-// of the session shares there and which goes with the session.
-QStringList writtenUnder(const QString &root)
-{
-    QStringList found;
-    const QString dconf = QDir(root).filePath(QStringLiteral("XDG_RUNTIME_DIR/dconf"));
-    for (const char *name : Folders) {
-        for (const QString &path : entriesUnder(QDir(root).filePath(QString::fromLatin1(name)))) {
-            if (path != dconf && !path.startsWith(dconf + u'/')) {
-                found.append(path);
-            }
-        }
-    }
-    return found;
-}
 
 bool processExists(qint64 pid)
 {
@@ -267,28 +239,12 @@ void TestChromium::unfitProgram()
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir root;
-    if (!root.isValid()) {
-        return 2;
-    }
-    for (const char *name : Folders) {
-        const QString path = root.filePath(QString::fromLatin1(name));
-        QDir().mkpath(path);
-        qputenv(name, QFile::encodeName(path));
-    }
-    int result = 0;
-    {
-        QCoreApplication app(argc, argv);
-        TestChromium test(root.path());
-        result = QTest::qExec(&test, argc, argv);
-    }
     // Every profile removed, and nothing of the browser's own under HOME.
-    const QStringList written = writtenUnder(root.path());
-    if (!written.isEmpty()) {
-        std::fprintf(stderr, "FAIL: left behind: %s\n", qPrintable(written.join(u' ')));
-        return 1;
-    }
-    return result;
+    return EmptyHome::run([&](const QString &root) {
+        QCoreApplication app(argc, argv);
+        TestChromium test(root);
+        return QTest::qExec(&test, argc, argv);
+    });
 }
 
 #include "tst_chromium.moc"

@@ -2,12 +2,14 @@
 // test's own: while the search says the page is shown, it is in a visible window with the
 // search's cookies; back hidden, the search goes on headless from where the window went, with
 // the window's cookies and the profile's storage. The user's close of the window is told as such,
-// and a window the page opens there never leaves.
+// and a window the page opens there never leaves. Nothing is left under HOME.
 #include "cdppipe.h"
 #include "chromiumbrowser.h"
+#include "emptyhome.h"
 #include "loopbackserver.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -209,5 +211,13 @@ void TestChromiumWall::popupFromTheWallNeverLeaves()
     QVERIFY(!m_server->requests().contains("/popup"));
 }
 
-KORVELA_TEST_MAIN(TestChromiumWall)
+int main(int argc, char *argv[])
+{
+    // The window's browser too leaves nothing under HOME.
+    return EmptyHome::run([&](const QString &) {
+        QApplication app(argc, argv);
+        TestChromiumWall test;
+        return QTest::qExec(&test, argc, argv);
+    });
+}
 #include "tst_chromiumwall.moc"
