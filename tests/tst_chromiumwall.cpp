@@ -86,7 +86,7 @@ void TestChromiumWall::initTestCase()
     QVERIFY(waitUntil([&] { return m_display.canReadLine() || m_display.state() == QProcess::NotRunning; }));
     const QByteArray number = m_display.readLine().trimmed();
     QVERIFY2(!number.isEmpty(), "Xvfb gave no display");
-    qputenv("DISPLAY", ":" + number);
+    qputenv("DISPLAY", QByteArray(":" + number));
 }
 
 void TestChromiumWall::cleanupTestCase()
