@@ -28,6 +28,26 @@ QByteArray compact(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// What Qt's own parser makes of one frame (its NUL left out): the message, or none.
+QStringList parsedByQt(const QByteArray &frame)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(frame.chopped(1));
+    return document.isObject() ? QStringList{QString::fromUtf8(compact(document.object()))} : QStringList{};
+}
+
+// A reply whose value is a long text with escapes, as chromium writes a page's links: one JSON text
+// inside the JSON of the reply. around goes before and after every link.
+QByteArray longReply(const QByteArray &around, const QByteArray &key = "value")
+{
+    QByteArray text;
+    for (int i = 0; i < 400; ++i) {
+        text += around + "[\\\"http://127.0.0.1/item.htm?id=" + QByteArray::number(i) + "\\\",\\\"宝贝 \\\\ " +
+                QByteArray::number(i) + "\\\"]" + around;
+    }
+    return "{\"id\":7,\"result\":{\"result\":{\"type\":\"string\",\"" + key + "\":\"" + text +
+           "\"}},\"sessionId\":\"S\"}" + QByteArray(1, '\0');
+}
+
 // The browser's side: reads the commands as they come, writes whatever bytes a case needs.
 class FakeBrowser
 {
@@ -167,6 +187,28 @@ void TestCdpPipe::framing_data()
     QTest::newRow("not an object") << QList<QByteArray>{QByteArray("[1,2]\0", 6) + a} << both.mid(0, 1) << false;
     QTest::newRow("empty frame") << QList<QByteArray>{QByteArray("\0", 1) + a} << both.mid(0, 1) << false;
     QTest::newRow("unfinished at the end") << QList<QByteArray>{a + b.left(10)} << both.mid(0, 1) << true;
+
+    // Long texts with escapes are decoded apart from the rest of their message: the same message.
+    const QByteArray links = longReply("");
+    QTest::newRow("a long text with escapes") << QList<QByteArray>{links} << parsedByQt(links) << false;
+    QTest::newRow("a long text cut into reads")
+        << QList<QByteArray>{links.left(5000), links.mid(5000, 3), links.mid(5003)} << parsedByQt(links) << false;
+    for (const auto &[name, around] : std::initializer_list<std::pair<const char *, QByteArray>>{
+             {"every escape", "\\n\\t\\r\\b\\f\\/\\u00e9\\u5b9d\\ud83d\\ude00"},
+             {"a lone surrogate", "\\ud83d"},
+             {"a bad escape", "\\x"},
+             {"a raw control character", "\t"},
+             {"bytes that are not UTF-8", "\xff"},
+         }) {
+        const QByteArray frame = longReply(around);
+        QTest::newRow(name) << QList<QByteArray>{frame} << parsedByQt(frame) << false;
+    }
+    // A short text of the message that reads as what stands in for the long one keeps its own value.
+    QByteArray standIn = longReply("");
+    standIn.replace("\"sessionId\":\"S\"", "\"sessionId\":\"\\u00000\"");
+    QTest::newRow("a text that reads as the stand-in") << QList<QByteArray>{standIn} << parsedByQt(standIn) << false;
+    const QByteArray longKey = longReply("", QByteArray("k\\\"").repeated(2000));
+    QTest::newRow("a long key with escapes") << QList<QByteArray>{longKey} << parsedByQt(longKey) << false;
 }
 
 void TestCdpPipe::framing()

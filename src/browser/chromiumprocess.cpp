@@ -356,6 +356,10 @@ QStringList ChromiumProcess::argumentsFor(const Options &options) const
     if (options.mode == Mode::Headless) {
         // The headless mode names itself HeadlessChrome to pages; a window names itself Chrome already.
         arguments << QStringLiteral("--headless") << QStringLiteral("--user-agent=") + userAgent();
+        // The address bar's drop-down is a web page in a renderer of its own (about 45 MiB), made
+        // at the start even where no window can show it. A window keeps it: the seller types there.
+        // Chromium reads only the last --disable-features: further features go into this one.
+        arguments << QStringLiteral("--disable-features=WebUIOmniboxPopup,WebUIOmniboxFullPopup,WebUIOmniboxAimPopup");
     } else {
         arguments << QStringLiteral("--class=Korvela");
     }
