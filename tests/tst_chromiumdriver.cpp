@@ -208,6 +208,12 @@ void TestChromiumDriver::events_data()
                list({"started L2 weixin://dl", "started L3 plain#top sameDocument", "started L4 next differentDocument",
                      "committed L4 next", "context 8 T1", "binding 8 created d2", "stopped"})
         << plainReports + list({"> stop", "start 0 next", "address next", "created d2", "end 0 ok next"});
+    QTest::newRow("the page's own load: a stop left from the document before does not end it")
+        << plainLoaded + list({"started L4 next", "stopped", "loading", "committed L4 next", "stopped"})
+        << plainReports + list({"start 0 next", "address next", "end 0 ok next"});
+    QTest::newRow("the page's own load that never becomes a page ends at its stop")
+        << plainLoaded + list({"started L4 empty", "loading", "stopped"})
+        << plainReports + list({"start 0 empty", "end 0 stopped empty"});
     QTest::newRow("an error page reloading by itself is the page's own load")
         << blank + list({"navigate L1 net::ERR_CONNECTION_REFUSED", "committed L1 error plain", "stopped",
                          "started L2 plain reload", "committed L2 error plain", "stopped"})
@@ -272,6 +278,8 @@ void TestChromiumDriver::events()
                                                              error ? addressOf(words.at(3)) : QString())}});
         } else if (verb == u"stopped") {
             event("Page.frameStoppedLoading", {{u"frameId"_s, Target}});
+        } else if (verb == u"loading") {
+            event("Page.frameStartedLoading", {{u"frameId"_s, Target}});
         } else if (verb == u"started") {
             event("Page.frameStartedNavigating",
                   {{u"frameId"_s, Target},

@@ -269,6 +269,10 @@ void TestPageDriver::recorded()
     server.setPage("/self", R"(<!DOCTYPE html><html><body><p>moving on</p><script>
 window.addEventListener('load', function () { setTimeout(function () { location.href = '/plain'; }, 100); });
 </script></body></html>)");
+    server.setPage("/selfempty", R"(<!DOCTYPE html><html><body><p>moving on</p><script>
+window.addEventListener('load', function () { setTimeout(function () { location.href = '/empty'; }, 100); });
+</script></body></html>)");
+    server.setPage("/empty", LoopbackServer::Page{"", "text/html", 204});
     server.setPage("/stall", LoopbackServer::Page{"<!DOCTYPE html><html><body><p>the rest never comes",
                                                   "text/html; charset=utf-8", 200, LoopbackServer::Behaviour::Stall});
 

@@ -306,6 +306,9 @@ void ChromiumPage::handleEvent(const QString &method, const QJsonObject &params,
         if (frameId == m_target) {
             handleStartedNavigating(params);
         }
+    } else if (method == u"Page.frameStartedLoading") {
+        // A stop before this one is the document's before, not the load's.
+        m_loadingSinceStart = m_loadingSinceStart || (frameId == m_target && m_reportedOpen);
     } else if (method == u"Page.frameStoppedLoading") {
         if (frameId == m_target) {
             handleStoppedLoading();
@@ -465,7 +468,7 @@ void ChromiumPage::handleStoppedLoading()
         if (m_committedLoader == m_loadLoader) {
             m_step = Step::Idle;
             reportEnd(endOf(m_reportedNavigation, m_loadLoader));
-        } else if (m_stopAsked || m_step == Step::Idle) {
+        } else if (m_stopAsked || (m_step == Step::Idle && m_loadingSinceStart)) {
             // Stopped before it committed, or a load of the page's own that never became a page.
             m_step = Step::Idle;
             reportEnd(LoadEnd{m_reportedNavigation, m_reportedUrl, LoadEnd::Outcome::Stopped});
@@ -537,6 +540,7 @@ void ChromiumPage::reportStart(quint64 navigation, const QUrl &url)
     enterDocument(QString());
     m_committedUrl = QUrl();
     m_reportedOpen = true;
+    m_loadingSinceStart = false;
     m_reportedNavigation = navigation;
     m_reportedUrl = url;
     post([start = LoadStart{navigation, url}](PageEvents *events) { events->loadStarted(start); });

@@ -144,6 +144,8 @@ private:
     // The browser's error page of the committed navigation was told.
     bool m_errorPageTold = false;
     bool m_reportedOpen = false;
+    // The main frame began loading since the load the events were told of began.
+    bool m_loadingSinceStart = false;
     quint64 m_reportedNavigation = 0;
     QUrl m_reportedUrl;
     bool m_programLeaving = false;
