@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include <csignal>
+
 namespace {
 class Recorder final : public PageEvents
 {
@@ -55,6 +57,7 @@ private slots:
     void passedWallCarriesCookiesAndStorage();
     void queryGivenAsTheWindowCloses();
     void windowClosedByTheUser();
+    void windowCrashed();
     void popupFromTheWallNeverLeaves();
 
 private:
@@ -196,6 +199,19 @@ void TestChromiumWall::windowClosedByTheUser()
     m_browser->process().pipe()->send(QStringLiteral("Browser.close"));
     KORVELA_WAIT(closed.size() == 1);
     QVERIFY(!m_recorder.lines.contains(QStringLiteral("gone")));
+    m_browser->open(2, QString::fromLatin1(m_server->baseUrl() + "/results"));
+    KORVELA_WAIT(m_recorder.lines.contains(QStringLiteral("end 2 ok results")));
+    QVERIFY(isHeadless());
+}
+
+// A crash of the window's browser is no close of the user's: the page is gone for the search.
+void TestChromiumWall::windowCrashed()
+{
+    showWall();
+    QSignalSpy closed(m_browser.get(), &ChromiumBrowser::wallClosed);
+    QCOMPARE(::kill(pid_t(m_browser->process().processId()), SIGKILL), 0);
+    KORVELA_WAIT(m_recorder.lines.contains(QStringLiteral("gone")));
+    QCOMPARE(closed.size(), 0);
     m_browser->open(2, QString::fromLatin1(m_server->baseUrl() + "/results"));
     KORVELA_WAIT(m_recorder.lines.contains(QStringLiteral("end 2 ok results")));
     QVERIFY(isHeadless());

@@ -164,6 +164,9 @@ bool CdpPipe::start(const QString &program, const QStringList &arguments, const 
         qCDebug(lcPipe, "browser exited (%s, %d)", status == QProcess::NormalExit ? "normally" : "crashed", code);
         m_closeTimer->stop();
         endHelpers();
+        m_exited = true;
+        m_crashed = status != QProcess::NormalExit;
+        emit exited();
         // Replies written just before the exit are still in the pipe.
         if (!m_gone && drain()) {
             finishGone();

@@ -47,6 +47,10 @@ public:
     void close();
 
     bool isGone() const { return m_gone; }
+    // The browser's process has ended (its end may be told before, at the pipe's end); crashed:
+    // by a signal, not by its own exit.
+    bool hasExited() const { return m_exited; }
+    bool crashed() const { return m_crashed; }
     // The browser's process id, 0 when there is none.
     qint64 processId() const;
     QString errorString() const { return m_errorString; }
@@ -54,6 +58,8 @@ public:
 signals:
     void event(const QString &method, const QJsonObject &params, const QString &sessionId);
     void gone();
+    // The browser's process ended; see crashed().
+    void exited();
 
 private:
     struct Pending
@@ -94,5 +100,7 @@ private:
     int m_closeSteps = 0;
     bool m_broken = false;
     bool m_gone = false;
+    bool m_exited = false;
+    bool m_crashed = false;
     QString m_errorString;
 };

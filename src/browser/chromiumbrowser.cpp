@@ -6,6 +6,7 @@
 #include "chromiumpage.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QTimer>
 
 // Hands the page's reports on to the search, and reads the cookie jar after each load: the
@@ -139,15 +140,34 @@ void ChromiumBrowser::setWallWindow(const QSize &window, const QSize &screen)
 
 void ChromiumBrowser::handleGone()
 {
+    CdpPipe *pipe = m_process->pipe();
+    if (m_switch == Switch::None && m_shown && pipe && !pipe->hasExited() && !m_awaitedExit) {
+        // Whether the user closed the window or the browser crashed, its exit tells; one that
+        // does not come in time counts as the user's close.
+        m_awaitedExit = true;
+        const QPointer<CdpPipe> ended = pipe;
+        const auto decide = [this, ended] {
+            if (m_awaitedExit && m_process->pipe() == ended) {
+                handleGone();
+            }
+        };
+        connect(pipe, &CdpPipe::exited, this, decide, Qt::SingleShotConnection);
+        QTimer::singleShot(CdpPipe::CloseStepMs, this, decide);
+        return;
+    }
+    m_awaitedExit = false;
     m_cookies->stopWatching();
     const bool planned = m_switch != Switch::None;
-    const bool closedByUser = !planned && m_shown;
+    const bool closedByUser = !planned && m_shown && !(pipe && pipe->crashed());
     // A planned end, or the user's: the page is not gone for the search.
     m_page->handleGone(!planned && !closedByUser);
-    if (closedByUser) {
+    if (!planned && m_shown) {
+        // Closed or crashed, the window is gone: the next browser is headless.
         m_shown = false;
         m_page->setPageShown(false);
         m_carriedAddress.clear();
+    }
+    if (closedByUser) {
         emit wallClosed();
     }
     // A new browser, in the mode the page is to be in; the next search (and any command given

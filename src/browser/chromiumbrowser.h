@@ -89,6 +89,8 @@ private:
     QUrl m_carriedAddress;
     bool m_leaveAsked = false;
     QString m_pageTarget;
+    // The window's browser ended unplanned; its exit is awaited to tell a close from a crash.
+    bool m_awaitedExit = false;
     std::unique_ptr<ChromiumProcess> m_process;
     std::unique_ptr<ChromiumPage> m_page;
     std::unique_ptr<ChromiumGuards> m_guards;
