@@ -1,38 +1,19 @@
 // The program writes no files: started with empty home and XDG folders, used for a search and
 // closed, it leaves them empty.
+#include "emptyhome.h"
 #include "loopbackserver.h"
 #include "testsupport.h"
 #include "titlerules.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-const char *const Folders[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
-
-// Everything inside the folders made for the run.
-QStringList writtenUnder(const QString &root)
-{
-    QStringList found;
-    for (const char *name : Folders) {
-        QDirIterator it(QDir(root).filePath(QString::fromLatin1(name)),
-                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            found.append(it.next());
-        }
-    }
-    return found;
-}
 // What was written besides the engine's certificate store, HOME/.pki.
 QStringList outsideCertificateStore(const QString &root, const QStringList &written)
 {
@@ -78,7 +59,7 @@ void TestNoHome::searchAndCloseWriteNothing()
         QCOMPARE(window.memo->lines(), QStringList{QStringLiteral("Goji berries 500 g, dried")});
         QVERIFY(window.form->close());
     }
-    QCOMPARE(writtenUnder(m_root), QStringList());
+    QCOMPARE(EmptyHome::writtenUnder(m_root), QStringList());
 }
 
 void TestNoHome::httpsPageWritesNothing()
@@ -105,38 +86,23 @@ void TestNoHome::httpsPageWritesNothing()
     }
     // Measured, not fought: the engine opens the desktop's certificate store (NSS) under HOME on
     // its first https page, and creates it there if it is missing. Nothing else may appear.
-    const QStringList written = writtenUnder(m_root);
+    const QStringList written = EmptyHome::writtenUnder(m_root);
     qInfo("written under HOME for an https page: %s", qPrintable(written.join(u' ')));
     QCOMPARE(outsideCertificateStore(m_root, written), QStringList());
 }
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir root;
-    if (!root.isValid()) {
-        return 2;
-    }
-    for (const char *name : Folders) {
-        const QString path = root.filePath(QString::fromLatin1(name));
-        QDir().mkpath(path);
-        qputenv(name, QFile::encodeName(path));
-    }
-
-    int result = 0;
-    {
-        prepareWebEngine();
-        QApplication app(argc, argv);
-        prepareApplication();
-        TestNoHome test(root.path());
-        result = QTest::qExec(&test, argc, argv);
-    }
-    // The application object is gone: nothing may have been written on the way out either.
-    const QStringList written = outsideCertificateStore(root.path(), writtenUnder(root.path()));
-    if (!written.isEmpty()) {
-        std::fprintf(stderr, "FAIL: written at exit: %s\n", qPrintable(written.join(u' ')));
-        return 1;
-    }
-    return result;
+    // Once the application object is gone, nothing may have been written on the way out either.
+    return EmptyHome::run(
+        [&](const QString &root) {
+            prepareWebEngine();
+            QApplication app(argc, argv);
+            prepareApplication();
+            TestNoHome test(root);
+            return QTest::qExec(&test, argc, argv);
+        },
+        outsideCertificateStore);
 }
 
 #include "tst_nohome.moc"

@@ -69,17 +69,22 @@ void ChromiumPage::attach(const QString &targetId)
         QStringLiteral("Target.attachToTarget"),
         QJsonObject{{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, QString(),
         [this](const CdpReply &reply) {
-            if (reply.outcome == CdpReply::Outcome::Gone) {
-                return;
-            }
-            if (!reply.isResult()) {
-                emit failed(reply.errorMessage);
+            if (!takeStartReply(reply)) {
                 return;
             }
             m_session = reply.result.value(QStringLiteral("sessionId")).toString();
             prepare();
         },
         CdpChannel::CommandTimeoutMs);
+}
+
+bool ChromiumPage::takeStartReply(const CdpReply &reply)
+{
+    // A browser that went while the page was made ready tells so by its end, not as a failure here.
+    if (!reply.isResult() && reply.outcome != CdpReply::Outcome::Gone) {
+        emit failed(reply.errorMessage);
+    }
+    return reply.isResult();
 }
 
 void ChromiumPage::prepare()
@@ -103,12 +108,7 @@ void ChromiumPage::prepare()
     // Shown in the browser's own window, the user may choose a file there.
     send(QStringLiteral("Page.setInterceptFileChooserDialog"), {{QStringLiteral("enabled"), !m_shown}},
          [this](const CdpReply &reply) {
-             if (reply.outcome == CdpReply::Outcome::Gone) {
-                 // The browser went while the page was made ready: its end says so.
-                 return;
-             }
-             if (!reply.isResult()) {
-                 emit failed(reply.errorMessage);
+             if (!takeStartReply(reply)) {
                  return;
              }
              m_ready = true;

@@ -88,6 +88,8 @@ private:
     };
 
     void send(const QString &method, const QJsonObject &params = {}, CdpChannel::Reply done = {});
+    // A reply of the page's making ready: true to go on; a refusal is told as the page's failure.
+    bool takeStartReply(const CdpReply &reply);
     void prepare();
     void leaveFor(quint64 navigation, const QUrl &target);
     void handleBlankReached();

@@ -34,8 +34,10 @@ inline QStringList writtenUnder(const QString &root)
     return found;
 }
 
-// run(root) runs the suite, the folders set up under root; its result, or 1 when anything was left.
-inline int run(const std::function<int(const QString &root)> &suite)
+// run(root) runs the suite, the folders set up under root; its result, or 1 when anything was left
+// that left(root, written) does not leave out.
+inline int run(const std::function<int(const QString &root)> &suite,
+               const std::function<QStringList(const QString &root, const QStringList &written)> &left = {})
 {
     QTemporaryDir root;
     if (!root.isValid()) {
@@ -44,10 +46,12 @@ inline int run(const std::function<int(const QString &root)> &suite)
     for (const char *name : Folders) {
         const QString path = root.filePath(QString::fromLatin1(name));
         QDir().mkpath(path);
+        // As the session's own folders are: the runtime folder is refused otherwise.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv(name, QFile::encodeName(path));
     }
     const int result = suite(root.path());
-    const QStringList written = writtenUnder(root.path());
+    const QStringList written = left ? left(root.path(), writtenUnder(root.path())) : writtenUnder(root.path());
     if (!written.isEmpty()) {
         std::fprintf(stderr, "FAIL: left behind: %s\n", qPrintable(written.join(u' ')));
         return 1;
