@@ -12,7 +12,6 @@
 #include <QSslServer>
 #include <QTest>
 
-
 namespace {
 // What was written besides the engine's certificate store, HOME/.pki.
 QStringList outsideCertificateStore(const QString &root, const QStringList &written)
