@@ -330,7 +330,6 @@ ItemFigures itemFigures()
 // The child: the window with the dictionary in dictionaryDir; says when it is first shown.
 int startupChild(int argc, char *argv[], const QString &dictionaryDir)
 {
-    prepareWebEngine();
     QApplication app(argc, argv);
     prepareApplication();
     TForm1 form(QStringLiteral("127.0.0.1:9"), nullptr, dictionaryDir);

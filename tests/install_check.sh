@@ -26,10 +26,14 @@ for path in usr/bin/korvela usr/share/applications/example.korvela.Korvela.deskt
     grep -q "\./$path\$" <<<"$contents" || { echo "package lacks $path" >&2; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6webenginewidgets6 libqt6webenginecore6 libqt6webenginecore6-bin libqt6widgets6 qt6-qpa-plugins python3-jieba \
-    qt6-translations-l10n; do
+for package in chromium chromium-l10n libqt6widgets6 libqt6network6 qt6-qpa-plugins python3-jieba qt6-translations-l10n; do
     grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || { echo "Depends lacks $package: $depends" >&2; exit 1; }
 done
+# The browser is chromium, a program apart: no engine library is linked or depended on.
+if grep -Eq "webengine" <<<"$depends"; then
+    echo "Depends still names Qt WebEngine: $depends" >&2
+    exit 1
+fi
 # The workbook library's package carries its soname, which differs between Debian releases.
 grep -Eq "(^|, )libxlsxwriter[0-9]+( |,|$)" <<<"$depends" || { echo "Depends lacks libxlsxwriter: $depends" >&2; exit 1; }
 echo "installed tree and package checked: $(basename "$deb")"

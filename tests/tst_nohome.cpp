@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
     // Once the application object is gone, nothing may have been written on the way out either.
     return EmptyHome::run(
         [&](const QString &root) {
-            prepareWebEngine();
+            OwnDisplay display;
             QApplication app(argc, argv);
             prepareApplication();
             TestNoHome test(root);

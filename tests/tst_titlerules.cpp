@@ -100,7 +100,6 @@ void TestTitleRules::wallTexts()
     QCOMPARE(wallText(WallKind::Login), QStringLiteral("需要登录淘宝，请在弹出的窗口中登录..."));
     QCOMPARE(wallText(WallKind::Verification), QStringLiteral("需要完成验证，请在弹出的窗口中操作..."));
     QCOMPARE(unfinishedText(), QStringLiteral("查询未完成：需要登录或验证"));
-    QCOMPARE(wallWindowTitle(QStringLiteral("Korvela")), QStringLiteral("登录或验证 - Korvela"));
 }
 
 QTEST_GUILESS_MAIN(TestTitleRules)

@@ -9,7 +9,7 @@ BUILD=${KORVELA_BUILD_DIR:-$ROOT/build}
 # dictionary the program reads; chromium is the browser it drives (chromium-l10n for its Chinese UI).
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-svg-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev zlib1g-dev
+    qt6-base-dev qt6-qpa-plugins libgl-dev zlib1g-dev
     fontconfig fonts-wqy-microhei python3-jieba libxlsxwriter-dev qt6-translations-l10n
     chromium chromium-l10n
 )

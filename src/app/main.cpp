@@ -15,9 +15,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     quietLogging();
-    prepareWebEngine();
-    // The program takes no arguments: Qt and its web engine get the program name alone, so no
-    // option of theirs (a style sheet, a remote-debugging port) can be slipped in on the command line.
+    // The program takes no arguments: Qt gets the program name alone, so no option of its own (a
+    // style sheet, a platform plug-in's) can be slipped in on the command line.
     char name[] = "korvela";
     int qtArgc = 1;
     char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : name, nullptr};

@@ -61,15 +61,12 @@ void installQtTranslations(const QLocale &locale)
 {
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     // "qt" gathers Qt's modules and loads their catalogues with it; "qtbase" alone where a system
-    // ships only that one. The engine's own (its page menus) is apart.
-    for (const QStringList &names :
-         {QStringList{QStringLiteral("qt"), QStringLiteral("qtbase")}, QStringList{QStringLiteral("qtwebengine")}}) {
-        for (const QString &name : names) {
-            auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
-            if (translator->load(locale, name, QStringLiteral("_"), folder)) {
-                QCoreApplication::installTranslator(translator.release());
-                break;
-            }
+    // ships only that one.
+    for (const QString &name : {QStringLiteral("qt"), QStringLiteral("qtbase")}) {
+        auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+        if (translator->load(locale, name, QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator.release());
+            break;
         }
     }
 }
@@ -77,9 +74,9 @@ void installQtTranslations(const QLocale &locale)
 
 QString startProblem(const QString &program)
 {
-    // The tests' own switch (as root in CI): the engine then runs without its sandbox, so there is
+    // The tests' own switch (as root in CI): the browser then runs without its sandbox, so there is
     // nothing to refuse.
-    if (runsAsRoot() && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+    if (runsAsRoot() && qEnvironmentVariable("KORVELA_NO_SANDBOX") != QLatin1String("1")) {
         return QStringLiteral("Korvela does not run as root: the sandbox that keeps web pages away from your "
                               "files does not start as root. Start it as your own user: %1")
             .arg(program);
@@ -98,40 +95,17 @@ void quietLogging()
     if (!qEnvironmentVariableIsEmpty("KORVELA_LOG")) {
         return;
     }
-    // The engine's report of its graphics set-up at every start (a category of its own in Qt 6.4,
-    // uncategorised warnings in 6.8), and the program's own categories: nothing a seller can act
-    // on. Critical messages still come.
+    // The program's own categories, and Qt's chatter: nothing a seller can act on. Critical
+    // messages still come.
     QLoggingCategory::setFilterRules(QStringLiteral("korvela.*=false\n"
-                                                    "qt.webenginecontext=false\n"
                                                     "default.debug=false\n"
                                                     "default.info=false\n"
                                                     "default.warning=false"));
-    // Chromium's own log lines (a graphics context it retries, say) go to stderr unless told.
-    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--log-level")) {
-        const QByteArray quieter = flags + (flags.isEmpty() ? "" : " ") + "--log-level=3";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", quieter);
-    }
 }
 
 void explainMissingDisplay()
 {
     earlierHandler = qInstallMessageHandler(displayMessageHandler);
-}
-
-void prepareWebEngine()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The engine draws through Qt Quick, whose shaders would be cached under ~/.cache: the program
-    // writes nothing the user did not ask for. Mesa keeps a cache of its own there under a real
-    // display; its older releases know the second name.
-    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
-    if (qEnvironmentVariableIsEmpty("MESA_SHADER_CACHE_DISABLE")) {
-        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
-    }
-    if (qEnvironmentVariableIsEmpty("MESA_GLSL_CACHE_DISABLE")) {
-        qputenv("MESA_GLSL_CACHE_DISABLE", "true");
-    }
 }
 
 void prepareApplication()

@@ -35,6 +35,7 @@ public:
 
     // Starts the browser for the search, without a window.
     void start(const ChromiumProcess::Options &options = {});
+    const ChromiumProcess::Options &startOptions() const { return m_options; }
     // The size of the window the page is shown in at a wall, and of the screen it is on.
     void setWallWindow(const QSize &window, const QSize &screen);
     // The user's browser window is up (or not).

@@ -50,6 +50,12 @@ QString acceptLanguages(const QString &language)
     return primary == language ? language : language + u',' + primary;
 }
 
+QString &hostRules()
+{
+    static QString rules;
+    return rules;
+}
+
 bool sandboxOff()
 {
     // For test machines that run as root, where chromium's sandbox cannot start; never otherwise.
@@ -335,6 +341,11 @@ bool ChromiumProcess::makeProfile()
     return true;
 }
 
+void ChromiumProcess::setHostRules(const QString &rules)
+{
+    hostRules() = rules;
+}
+
 QStringList ChromiumProcess::argumentsFor(const Options &options) const
 {
     QStringList arguments{
@@ -362,6 +373,9 @@ QStringList ChromiumProcess::argumentsFor(const Options &options) const
         arguments << QStringLiteral("--disable-features=WebUIOmniboxPopup,WebUIOmniboxFullPopup,WebUIOmniboxAimPopup");
     } else {
         arguments << QStringLiteral("--class=Korvela");
+    }
+    if (!hostRules().isEmpty()) {
+        arguments << QStringLiteral("--host-resolver-rules=") + hostRules();
     }
     if (sandboxOff()) {
         arguments << QStringLiteral("--no-sandbox");

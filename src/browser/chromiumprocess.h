@@ -58,6 +58,10 @@ public:
     // The system's language as a BCP 47 tag, "en-US" where the locale names none.
     static QString systemLanguage();
 
+    // Tests only: where the browsers started from now on send the names the tests use
+    // (--host-resolver-rules); nothing else resolves differently.
+    static void setHostRules(const QString &rules);
+
     // Another program than findProgram()'s (tests).
     void setProgram(const QString &program) { m_program = program; }
     QString program() const { return m_program; }

@@ -1,6 +1,7 @@
 #include "unit1.h"
 
 #include "accessiblelisting.h"
+#include "chromiumbrowser.h"
 #include "exportdialog.h"
 #include "exportname.h"
 #include "failurereport.h"
@@ -19,19 +20,18 @@
 #include "titlememo.h"
 #include "titlerules.h"
 #include "version.h"
-#include "wallwindow.h"
-#include "webbrowser.h"
+#include "wallnotice.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegion>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabBar>
@@ -74,6 +74,7 @@ TForm1::TForm1(const QString &searchHost, QWidget *parent, const QString &dictio
     setAutoFillBackground(true);
 
     createWidgets(dictionaryDir);
+    createBrowser();
     m_clock = std::make_unique<SteadyClock>();
     m_search = new SearchSession(*WebBrowser1, *m_clock, this);
     m_search->setObjectName(QStringLiteral("search"));
@@ -116,7 +117,7 @@ void TForm1::createWidgets(const QString &dictionaryDir)
     const QList<QWidget *> controls = PageControl1->findChildren<QWidget *>();
     for (QWidget *control : controls) {
         const bool ownFont = control == Memo1 || Memo1->isAncestorOf(control);
-        if (!ownFont && control != WebBrowser1 && !WebBrowser1->isAncestorOf(control)) {
+        if (!ownFont) {
             control->setFont(font());
         }
     }
@@ -129,8 +130,6 @@ void TForm1::createWidgets(const QString &dictionaryDir)
     StatusBar1->setFont(QApplication::font());
 
     createBottomRow();
-
-    m_wallWindow = new WallWindow(wallWindowTitle(SoftName), this);
 }
 
 QWidget *TForm1::createPage(const QString &name)
@@ -186,20 +185,32 @@ void TForm1::createSearchPage()
     GroupBox2->setGeometry(0, 49, 587, 424);
     GroupBox2->setAccessibleName(GroupBox2->title());
 
-    // Created before the list, so the list lies above it and the page is never seen.
-    WebBrowser1 = new WebBrowser(GroupBox2);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setGeometry(322, 103, 785, 97);
-    WebBrowser1->setAccessibleName(QStringLiteral("搜索结果网页"));
-    // Covered by the list: nobody sees it here, and a screen reader would read the whole market page.
-    // When a wall shows it, it is in the wall window, and listed there.
-    AccessibleListing::unlist(WebBrowser1);
-
     Memo1 = new TitleMemo(GroupBox2);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(2, 21, 583, 401);
     Memo1->setFont(windowFont(15));
     Memo1->setAccessibleListName(GroupBox2->title());
+
+    // Over the top of the list while a wall's page is in the browser's window.
+    m_wallNotice = new WallNotice(GroupBox2);
+    m_wallNotice->setGeometry(2, 21, 583, 64);
+    m_wallNotice->hide();
+}
+
+void TForm1::createBrowser()
+{
+    // The page is in no window of ours: the browser runs apart, without one, and shows its own
+    // window at a wall.
+    WebBrowser1 = new ChromiumBrowser(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    ChromiumProcess::Options options;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize available = screen->availableSize();
+        options.screenSize = screen->size();
+        // About 1000 × 720 where the screen has room; on a small one, as much as it has.
+        WebBrowser1->setWallWindow(QSize(1000, 720).boundedTo(available), options.screenSize);
+    }
+    WebBrowser1->start(options);
 }
 
 void TForm1::createItemsPage()
@@ -348,11 +359,11 @@ void TForm1::createConnections()
     // Each page's end gives the page back; the search's end is the paging's.
     connect(search, &SearchSession::finished, this, &TForm1::closeWallWindow);
     connect(m_paging, &SearchPaging::finished, this, &TForm1::WebBrowser1SearchFinished);
-    connect(search, &SearchSession::pageAddressChanged, m_wallWindow, &WallWindow::setPageAddress);
     // At once: nothing the page reports after the close may open the window again.
-    connect(m_wallWindow, &WallWindow::closedByUser, search, &SearchSession::abandon);
+    connect(WebBrowser1, &ChromiumBrowser::wallClosed, search, &SearchSession::abandon);
+    connect(WebBrowser1, &ChromiumBrowser::failed, this, &TForm1::showBrowserProblem);
     connect(m_loginKeeper, &LoginKeeper::changed, this, &TForm1::showLoginState);
-    for (RememberLoginBox *box : {m_rememberLogin, m_wallWindow->rememberLoginBox()}) {
+    for (RememberLoginBox *box : {m_rememberLogin, m_wallNotice->rememberLoginBox()}) {
         connect(box, &RememberLoginBox::toggledByUser, m_loginKeeper, &LoginKeeper::setKept);
     }
     connect(m_logOut, &QPushButton::clicked, this, &TForm1::askToLogOut);
@@ -371,7 +382,6 @@ void TForm1::FormCreate()
         PageControl1->setAccessibleName(SoftName);
         TabSheet1->setAccessibleName(SoftName);
         TabSheet2->setAccessibleName(PageControl1->tabText(PageControl1->indexOf(TabSheet2)));
-        WebBrowser1->setSilent(true);
         Button1->setFocus();
     });
 }
@@ -381,9 +391,6 @@ void TForm1::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        // Only the part of the browser that the list covers may be drawn: no strip of it shows.
-        const QRect covered = Memo1->geometry().translated(-WebBrowser1->pos()) & WebBrowser1->rect();
-        WebBrowser1->setMask(covered.isEmpty() ? QRegion(0, 0, 1, 1) : QRegion(covered));
         // The dictionary loads on its own thread once the window is there.
         m_rootsPage->startLoading();
         // Centred on the whole virtual desktop, once; afterwards the window stays where it is put.
@@ -421,6 +428,10 @@ void TForm1::Button2Click()
 void TForm1::Button3Click()
 {
     try {
+        // A browser that could not start is tried again: it may have been installed meanwhile.
+        if (WebBrowser1->process().state() == ChromiumProcess::State::Failed) {
+            WebBrowser1->start(WebBrowser1->startOptions());
+        }
         runQuery(*m_paging, *Memo1, *StatusBar1, m_searchHost, Edit_Key->text(), m_pagesSpinBox->value());
         m_query = {Edit_Key->text(), m_pagesSpinBox->value(), 0, QDateTime::currentDateTime(), {}};
         showSearchButtons(true);
@@ -452,8 +463,8 @@ void TForm1::WebBrowser1DownloadBegin()
 
 void TForm1::showProcessing()
 {
-    // While the wall window shows the page, the wall's text stays: the user is at work there.
-    if (m_wallWindow->isShowingPage()) {
+    // While the browser's window shows the page, the wall's text stays: the user is at work there.
+    if (m_wallNotice->isVisible()) {
         return;
     }
     StatusBar1->setPanelText(StatusPanels::ActivityPanel, processingText(m_paging->page(), m_paging->pages()));
@@ -467,7 +478,8 @@ void TForm1::WebBrowser1DownloadComplete(const QStringList &titles)
 void TForm1::WebBrowser1WallDetected(WallKind kind)
 {
     StatusBar1->setPanelText(StatusPanels::ActivityPanel, wallText(kind));
-    m_wallWindow->showWall(m_wallWindow->isShowingPage() ? ViewLoan() : WebBrowser1->lendView());
+    m_wallNotice->show();
+    m_wallNotice->raise();
 }
 
 void TForm1::WebBrowser1WallPassed()
@@ -554,7 +566,7 @@ void TForm1::showLoginState()
 {
     const bool kept = m_loginKeeper->isKept();
     const QString problem = m_loginKeeper->problem();
-    for (RememberLoginBox *box : {m_rememberLogin, m_wallWindow->rememberLoginBox()}) {
+    for (RememberLoginBox *box : {m_rememberLogin, m_wallNotice->rememberLoginBox()}) {
         box->setChecked(kept);
         box->setProblem(problem);
     }
@@ -589,7 +601,12 @@ void TForm1::askToLogOut()
 
 void TForm1::closeWallWindow()
 {
-    if (m_wallWindow->isShowingPage()) {
-        m_wallWindow->giveBack();
-    }
+    m_wallNotice->hide();
+}
+
+void TForm1::showBrowserProblem(const QString &text)
+{
+    // A search waiting for a browser that is not there would wait in vain.
+    m_paging->end();
+    StatusBar1->setPanelText(StatusPanels::ActivityPanel, text);
 }

@@ -24,8 +24,8 @@ class RememberLoginBox;
 class RootsPage;
 class StatusBar;
 class TitleMemo;
-class WallWindow;
-class WebBrowser;
+class ChromiumBrowser;
+class WallNotice;
 
 // The main window: the search page, the About page, the bottom row and the status bar, and every
 // handler of the program.
@@ -71,7 +71,10 @@ private:
     void placeBottomRowLast();
     void createConnections();
     void createLoginControls();
+    void createBrowser();
     void closeWallWindow();
+    // The browser could not start, or ended and could not start again.
+    void showBrowserProblem(const QString &text);
     // Ends a running search before the program goes, so what waited for its end is done.
     void endSearchForExit();
     // 停止 while a search runs, or the way on from a closed wall's page.
@@ -101,7 +104,8 @@ private:
     QLabel *m_pagesLabel = nullptr;
     QSpinBox *m_pagesSpinBox = nullptr;
     QGroupBox *GroupBox2 = nullptr;
-    WebBrowser *WebBrowser1 = nullptr;
+    // The hidden browser the searches drive: a program apart, with no view in this window.
+    ChromiumBrowser *WebBrowser1 = nullptr;
     TitleMemo *Memo1 = nullptr;
     ItemsPage *m_itemsPage = nullptr;
     RootsPage *m_rootsPage = nullptr;
@@ -119,8 +123,8 @@ private:
     QPushButton *Button4 = nullptr;
     // Shows the folder of the file last exported; there once a file was.
     QPushButton *m_openFolder = nullptr;
-    // Shows the page while the search stands on a wall.
-    WallWindow *m_wallWindow = nullptr;
+    // Says, while the search stands on a wall, where its page is.
+    WallNotice *m_wallNotice = nullptr;
     // The life of the searches; the clock outlives the search that uses it.
     std::unique_ptr<SteadyClock> m_clock;
     SearchSession *m_search = nullptr;

@@ -170,8 +170,3 @@ QString redirectedText(const QString &host)
 {
     return QCoreApplication::translate("TitleHarvest", "查询未完成：搜索页被转到了其他网站（%1）").arg(host);
 }
-
-QString wallWindowTitle(const QString &softName)
-{
-    return QCoreApplication::translate("TitleHarvest", "登录或验证 - %1").arg(softName);
-}

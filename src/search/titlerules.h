@@ -40,5 +40,3 @@ QString unreachableText();
 QString rendererGoneText();
 /// What shows when the search page was sent to host, a site not the marketplace's.
 QString redirectedText(const QString &host);
-/// Title of the window that shows a wall page.
-QString wallWindowTitle(const QString &softName);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "browsersupport.h"
 #include "loopbackserver.h"
 #include "searchsession.h"
 #include "startup.h"
 #include "statusbar.h"
 #include "titlememo.h"
 #include "unit1.h"
-#include "webbrowser.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -89,7 +89,8 @@ struct SearchWindow
     explicit SearchWindow(const QString &searchHost)
         : form(new TForm1(searchHost)), keyword(widgetNamed<QLineEdit>(form, "Edit_Key")),
           queryButton(widgetNamed<QPushButton>(form, "Button3")), memo(widgetNamed<TitleMemo>(form, "Memo1")),
-          status(widgetNamed<StatusBar>(form, "StatusBar1")), browser(widgetNamed<WebBrowser>(form, "WebBrowser1")),
+          status(widgetNamed<StatusBar>(form, "StatusBar1")),
+          browser(form->findChild<ChromiumBrowser *>(QStringLiteral("WebBrowser1"))),
           session(form->findChild<SearchSession *>())
     {
         form->show();
@@ -112,7 +113,7 @@ struct SearchWindow
     QPushButton *queryButton;
     TitleMemo *memo;
     StatusBar *status;
-    WebBrowser *browser;
+    ChromiumBrowser *browser;
     SearchSession *session;
 };
 
@@ -147,22 +148,21 @@ private:
 inline const QString LoginHostName = QStringLiteral("login.taobao.com");
 inline const QString LoginHostAddress = QStringLiteral("127.0.0.2");
 
-// The engine's rule that sends name to address.
+// The browser's rule that sends name to address.
 inline QByteArray hostRule(const QString &name, const QString &address)
 {
     return "MAP " + name.toLatin1() + ' ' + address.toLatin1();
 }
 
-// Before the engine starts: where it sends the names the tests use, a comma-separated list of
+// Before the browser starts: where it sends the names the tests use, a comma-separated list of
 // rules (hostRule); nothing else resolves differently.
 inline void setHostRules(const QByteArray &rules)
 {
-    const QByteArray flags = "--host-resolver-rules=\"" + rules + '"';
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    ChromiumProcess::setHostRules(QString::fromLatin1(rules));
 }
 
-// The program's start-up around a test class: the engine's needs before the application object,
-// and the program-wide settings after it.
+// The program's start-up around a test class: the program-wide settings after the application
+// object, and a display of the suite's own for the browser's window.
 #define KORVELA_TEST_MAIN(TestClass) KORVELA_TEST_MAIN_WITH_HOST_RULES(TestClass, QByteArray())
 
 // The same, with the engine's host rules (setHostRules) for the names the tests use.
@@ -172,7 +172,7 @@ inline void setHostRules(const QByteArray &rules)
         if (const QByteArray rules = (hostRules); !rules.isEmpty()) {                                                  \
             setHostRules(rules);                                                                                       \
         }                                                                                                              \
-        prepareWebEngine();                                                                                            \
+        OwnDisplay display;                                                                                            \
         QApplication app(argc, argv);                                                                                  \
         prepareApplication();                                                                                          \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
