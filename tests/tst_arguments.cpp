@@ -1,7 +1,8 @@
-// The program takes no arguments: options of Qt and of its web engine given on its command line
-// take no effect; where it cannot start it says why in one line, and it starts quietly. Runs the
-// built program itself.
+// The program takes no arguments: options of Qt and of a browser given on its command line take
+// no effect; where it cannot start it says why in one line, it starts quietly, and ended by a
+// signal it takes its browser and the browser's profile with it. Runs the built program itself.
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -24,6 +26,8 @@ private slots:
     void saysWhyItCannotStart_data();
     void saysWhyItCannotStart();
     void startsQuietly();
+    void signalEndsItWithItsBrowser_data();
+    void signalEndsItWithItsBrowser();
 };
 
 namespace {
@@ -64,13 +68,13 @@ void TestArguments::optionsTakeNoEffect()
 
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
-    // Qt's own option, then the engine's, which follow "--webEngineArgs".
+    // Qt's own option, then a browser's, as Qt's own engine took them after "--webEngineArgs".
     const QStringList options{QStringLiteral("-stylesheet"), sheet, QStringLiteral("--webEngineArgs"),
                               QStringLiteral("--remote-debugging-port=%1").arg(port)};
     program.start(QStringLiteral(KORVELA_PROGRAM), options);
     QVERIFY(program.waitForStarted(10000));
 
-    // The engine starts with the window; give it the time to open the port it was asked for.
+    // The browser starts with the window; give it the time to open the port it was asked for.
     bool listening = false;
     for (int i = 0; i < 40 && !listening && program.state() == QProcess::Running; ++i) {
         QTest::qWait(200);
@@ -95,7 +99,7 @@ void TestArguments::saysWhyItCannotStart_data()
     QTest::addColumn<QString>("line");
 
     // Chromium would end the program with its own words, after the window toolkit started.
-    QTest::newRow("root") << QStringList{QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=")} << true
+    QTest::newRow("root") << QStringList{QStringLiteral("KORVELA_NO_SANDBOX=")} << true
                           << QStringLiteral("Korvela does not run as root");
     // Qt would abort with its advice to reinstall the program.
     QTest::newRow("no display") << QStringList{QStringLiteral("QT_QPA_PLATFORM="), QStringLiteral("DISPLAY="),
@@ -159,6 +163,57 @@ void TestArguments::startsQuietly()
     QString quiet;
     QVERIFY2(run({}, std::max<qint64>(3 * firstLineMs, 3000), false, &quiet) >= 0, qPrintable(quiet));
     QVERIFY2(quiet.trimmed().isEmpty(), qPrintable(quiet));
+}
+
+void TestArguments::signalEndsItWithItsBrowser_data()
+{
+    QTest::addColumn<int>("signal");
+    // The session's end, the terminal's Ctrl+C, the terminal closed.
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestArguments::signalEndsItWithItsBrowser()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(int, signal);
+    // The browser's profile (the session's cookies among it) is made in the runtime folder.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess program;
+    program.setProcessEnvironment(environmentWith({QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()}));
+    program.start(QStringLiteral(KORVELA_PROGRAM), {});
+    QVERIFY(program.waitForStarted(10000));
+    const auto profiles = [&] {
+        return QDir(runtime.path()).entryList({QStringLiteral("korvela-chromium-*")}, QDir::Dirs);
+    };
+    // The browser runs once its profile holds what it writes at its start.
+    const auto browserRuns = [&] {
+        const QStringList made = profiles();
+        return !made.isEmpty() &&
+               QFileInfo::exists(QDir(runtime.filePath(made.first())).filePath(QStringLiteral("browser/Local State")));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(browserRuns() || program.state() != QProcess::Running, 30000);
+    QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
+    const QString profile = runtime.filePath(profiles().first());
+    QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(!QFileInfo::exists(profile), qPrintable(profile));
+    // No browser process of that profile is left.
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        QFile commandLine(processes.next() + QStringLiteral("/cmdline"));
+        if (commandLine.open(QIODevice::ReadOnly)) {
+            QVERIFY2(!commandLine.readAll().contains(profile.toLocal8Bit()), qPrintable(commandLine.fileName()));
+        }
+    }
+#else
+    QSKIP("signals are Unix's");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestArguments)

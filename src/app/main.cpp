@@ -23,6 +23,7 @@ int main(int argc, char *argv[])
     explainMissingDisplay();
     QApplication app(qtArgc, qtArgv);
     prepareApplication();
+    quitOnTerminationSignals();
     applyVisualStyle(QStringLiteral("Turquoise Gray"));
     {
         TForm1 Form1(SearchHost);

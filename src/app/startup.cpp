@@ -13,6 +13,10 @@
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
@@ -38,6 +42,17 @@ bool needsDisplay(const QString &platform)
 }
 
 QtMessageHandler earlierHandler = nullptr;
+
+#ifdef Q_OS_UNIX
+// The signal's handler may only write; the event loop reads the other end.
+int signalPipe[2] = {-1, -1};
+
+void handleTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+}
+#endif
 
 void displayMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -106,6 +121,28 @@ void quietLogging()
 void explainMissingDisplay()
 {
     earlierHandler = qInstallMessageHandler(displayMessageHandler);
+}
+
+void quitOnTerminationSignals()
+{
+#ifdef Q_OS_UNIX
+    if (signalPipe[0] != -1 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        return;
+    }
+    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(), [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(signalPipe[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = handleTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+#endif
 }
 
 void prepareApplication()

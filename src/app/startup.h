@@ -15,6 +15,11 @@ void quietLogging();
 /// of its advice to reinstall. Call right before the application object is made.
 void explainMissingDisplay();
 
+/// SIGTERM, SIGINT and SIGHUP end the event loop, as a close of the window does, so the browser
+/// and its profile (the session's cookies) go with the program. Call once the application object
+/// exists.
+void quitOnTerminationSignals();
+
 /// Program-wide settings made right after the application object exists: the application title
 /// (the failure report's caption), the icon, stand-ins for the window font where it is missing, and
 /// Qt's own texts in the system's language.
