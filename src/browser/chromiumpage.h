@@ -12,9 +12,9 @@
 
 #include <optional>
 
-// The search's page in a Chromium browser driven over its DevTools protocol. As the driver over
-// Qt WebEngine, it takes one step at a time (the blank page, then the address asked for) and
-// reports every load as one start and one end with the navigation id the program gave it.
+// The search's page in a Chromium browser driven over its DevTools protocol. It takes one step at a
+// time (the blank page, then the address asked for) and reports every load as one start and one
+// end with the navigation id the program gave it.
 //
 // Chromium tells of navigations by loader ids, and its "stopped loading" carries none: a load is
 // the program's only from the reply to its own navigate, and a stop ends it only once that load
