@@ -43,6 +43,14 @@ public:
     void rendererGone() override { lines.append(QStringLiteral("gone")); }
     void newWindowRefused(const QUrl &) override { lines.append(QStringLiteral("window refused")); }
 };
+
+class CookieNames final : public CookieEvents
+{
+public:
+    QStringList added;
+    void cookieAdded(const QNetworkCookie &cookie) override { added.append(QString::fromUtf8(cookie.name())); }
+    void cookieRemoved(const QNetworkCookie &) override {}
+};
 } // namespace
 
 class TestChromiumWall : public QObject
@@ -55,6 +63,7 @@ private slots:
     void init();
     void cleanup();
     void passedWallCarriesCookiesAndStorage();
+    void loginJustMadeInTheWindowIsTold();
     void queryGivenAsTheWindowCloses();
     void windowClosedByTheUser();
     void windowCrashed();
@@ -175,6 +184,19 @@ void TestChromiumWall::passedWallCarriesCookiesAndStorage()
     QVERIFY2(cookies.contains("login=ok") && cookies.contains("search=1"), cookies.constData());
     QCOMPARE(run(QStringLiteral("localStorage.getItem('seen')")).toString(), QStringLiteral("wall"));
     QVERIFY(!m_recorder.lines.contains(QStringLiteral("gone")));
+}
+
+// A cookie the window's page sets just before the pass, after the jar's last timed reading, is
+// told all the same: the keeper would otherwise never see the login.
+void TestChromiumWall::loginJustMadeInTheWindowIsTold()
+{
+    showWall();
+    CookieNames names;
+    m_browser->setCookieEvents(&names);
+    run(QStringLiteral("document.cookie = 'login=ok; path=/'; 1"));
+    m_browser->setPageShown(false);
+    KORVELA_WAIT(names.added.contains(QStringLiteral("login")));
+    m_browser->setCookieEvents(nullptr);
 }
 
 // A query given as the window closes (the next page of a search whose wall was passed) waits for

@@ -201,6 +201,11 @@ void ChromiumBrowser::switchTo(Switch to)
         QStringLiteral("Storage.getCookies"), {}, {},
         [this](const CdpReply &reply) {
             m_carriedCookies = reply.result.value(QStringLiteral("cookies")).toArray();
+            // The last reading of this browser: a cookie set since the one before (a login
+            // just made in the window) is told before the next browser's jar becomes the baseline.
+            if (reply.isResult()) {
+                m_cookies->takeReading(m_carriedCookies);
+            }
             m_process->close();
         },
         CdpChannel::CommandTimeoutMs);

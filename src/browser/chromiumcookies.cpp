@@ -130,7 +130,9 @@ void ChromiumCookies::take(const QJsonArray &cookies)
         now.insert({QString::fromUtf8(cookie.name()), cookie.domain(), cookie.path()}, cookie);
     }
     const QMap<Key, QNetworkCookie> before = std::exchange(m_known, now);
-    if (!m_events || std::exchange(m_baseline, false)) {
+    // The first reading of a new browser is its baseline, whoever listens.
+    const bool baseline = std::exchange(m_baseline, false);
+    if (!m_events || baseline) {
         return;
     }
     for (auto it = before.cbegin(); it != before.cend(); ++it) {

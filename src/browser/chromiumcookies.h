@@ -31,6 +31,8 @@ public:
     void refresh();
     void startWatching();
     void stopWatching();
+    // A reading of the whole jar made elsewhere (the last one of a browser that is closed).
+    void takeReading(const QJsonArray &cookies) { take(cookies); }
 
     // A cookie as the protocol writes it, and back.
     static QNetworkCookie cookieOf(const QJsonObject &json);
