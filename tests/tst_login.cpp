@@ -103,6 +103,7 @@ class TestLogin : public QObject
 private slots:
     void initTestCase();
     void init();
+    void keptLoginOpensTheNextRun_data();
     void keptLoginOpensTheNextRun();
     void secondProgramRunsOffTheRecord();
     void switchDuringASearchHoldsAtClose_data();
@@ -128,6 +129,9 @@ private:
     std::unique_ptr<LoopbackServer> m_cookieServer;
     // Result page 2 never answers: the search runs until the program closes.
     bool m_secondPageStalls = false;
+    // As the marketplace does: the site gives a visitor a cookie of its own before any login, and
+    // its results page still loads an image once the results show.
+    bool m_busySite = false;
 };
 
 void TestLogin::initTestCase()
@@ -143,6 +147,7 @@ void TestLogin::init()
     m_server = std::make_unique<LoopbackServer>();
     m_loginServer = std::make_unique<LoopbackServer>(nullptr, QHostAddress(QStringLiteral("127.0.0.2")));
     m_secondPageStalls = false;
+    m_busySite = false;
     serveSite();
 }
 
@@ -161,11 +166,18 @@ void TestLogin::serveSite()
             return LoopbackServer::Page{"", "text/html", 200, LoopbackServer::Behaviour::StallHeaders};
         }
         if (!request.header("Cookie").contains("unb=")) {
+            const QByteArray visitor =
+                m_busySite ? "Set-Cookie: t=visitor; Domain=.taobao.com; Path=/\r\n" : QByteArray();
             return LoopbackServer::redirect(login + "/member/login.jhtml?redirectURL=" +
-                                            QUrl::toPercentEncoding(QString::fromLatin1(search + request.target)));
+                                                QUrl::toPercentEncoding(QString::fromLatin1(search + request.target)),
+                                            visitor);
+        }
+        if (m_busySite) {
+            return LoopbackServer::Page{QByteArray(shell).replace("</body>", "<img src=\"/slow.gif\"></body>")};
         }
         return LoopbackServer::Page{shell};
     });
+    m_server->setPage("/slow.gif", LoopbackServer::Page{"", "image/gif", 200, LoopbackServer::Behaviour::StallHeaders});
     m_server->setPage("/api/results", LoopbackServer::Page{cardsJson(sampleCards()), "application/json"});
     m_server->setPage("/drawn", LoopbackServer::Page{"", "image/gif", 204});
     // The marketplace's login: a cookie for its whole domain, kept a while.
@@ -189,8 +201,19 @@ void TestLogin::logInAtTheWall(SearchWindow &run)
     runInPage(*run.browser, QStringLiteral("document.getElementById('pass').click(); 1"));
 }
 
+void TestLogin::keptLoginOpensTheNextRun_data()
+{
+    QTest::addColumn<bool>("busySite");
+    QTest::newRow("the browser's first cookie") << false;
+    // The login comes into a jar that held cookies before the wall, and the results show (the
+    // window goes) before the page's load has ended there.
+    QTest::newRow("after a visitor's cookie, the page still loading") << true;
+}
+
 void TestLogin::keptLoginOpensTheNextRun()
 {
+    QFETCH(bool, busySite);
+    m_busySite = busySite;
     const QString folder = LoginKeeper::defaultFolder();
     QVERIFY(!QFileInfo::exists(folder));
     {
