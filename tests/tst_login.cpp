@@ -1,5 +1,6 @@
-// A login kept at the seller's request, through the real engine and the real window: ticked in the
-// login window, the next run of the program begins logged in and meets no wall; "退出登录并清除"
+// A login kept at the seller's request, through the real engine and the real window: ticked while
+// the seller logs in at the wall (in the browser's own window, the box in the main window's notice),
+// the next run of the program begins logged in and meets no wall; "退出登录并清除"
 // takes it away again; a switch made during a search holds when the program is closed before its
 // end; and each kind of cookie comes back into the engine as it was. The marketplace's hosts are
 // mapped to loopback servers, so its cookies are set for its own domain.
