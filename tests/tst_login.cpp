@@ -1,26 +1,24 @@
-// A login kept at the seller's request, through the real engine and the real window: ticked in the
-// login window, the next run of the program begins logged in and meets no wall; "退出登录并清除"
+// A login kept at the seller's request, through the real engine and the real window: ticked while
+// the seller logs in at the wall (in the browser's own window, the box in the main window's notice),
+// the next run of the program begins logged in and meets no wall; "退出登录并清除"
 // takes it away again; a switch made during a search holds when the program is closed before its
 // end; and each kind of cookie comes back into the engine as it was. The marketplace's hosts are
 // mapped to loopback servers, so its cookies are set for its own domain.
+#include "chromiumcookies.h"
 #include "loginkeeper.h"
 #include "rememberloginbox.h"
 #include "testsupport.h"
 #include "titlerules.h"
 #include "todaypages.h"
-#include "wallwindow.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QLabel>
-#include <QMap>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QUrlQuery>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 namespace {
 // The search host and the login host, as the marketplace names them; the engine sends both to
@@ -39,50 +37,53 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The cookies a browser's engine holds, as the engine reports them, each in its full text form
-// (expiry to the second, as that form has it).
-class CookieWatch
+// The cookies the browser holds, as its own jar lists them; empty when it did not answer.
+QList<QNetworkCookie> cookiesIn(ChromiumBrowser &browser)
 {
-public:
-    explicit CookieWatch(WebBrowser &browser)
-        : m_store(browser.findChild<QWebEngineView *>()->page()->profile()->cookieStore())
-    {
-        QObject::connect(m_store, &QWebEngineCookieStore::cookieAdded, &m_context,
-                         [this](const QNetworkCookie &cookie) { m_held.insert(keyOf(cookie), cookie); });
-        QObject::connect(m_store, &QWebEngineCookieStore::cookieRemoved, &m_context,
-                         [this](const QNetworkCookie &cookie) { m_held.remove(keyOf(cookie)); });
-    }
-    QWebEngineCookieStore &store() const { return *m_store; }
-    QStringList held() const
-    {
-        QStringList forms;
-        for (const QNetworkCookie &cookie : m_held) {
-            forms.append(QString::fromUtf8(cookie.toRawForm(QNetworkCookie::Full)));
-        }
-        forms.sort();
-        return forms;
-    }
-    QList<QNetworkCookie> named(const QByteArray &name) const
-    {
-        QList<QNetworkCookie> cookies;
-        for (const QNetworkCookie &cookie : m_held) {
-            if (cookie.name() == name) {
-                cookies.append(cookie);
-            }
-        }
+    QList<QNetworkCookie> cookies;
+    CdpPipe *pipe = browser.process().pipe();
+    if (!pipe) {
         return cookies;
     }
+    bool answered = false;
+    pipe->send(QStringLiteral("Storage.getCookies"), {}, {}, [&](const CdpReply &reply) {
+        const QJsonArray listed = reply.result.value(QStringLiteral("cookies")).toArray();
+        for (const QJsonValue &cookie : listed) {
+            cookies.append(ChromiumCookies::cookieOf(cookie.toObject()));
+        }
+        answered = true;
+    });
+    waitUntil([&] { return answered; });
+    return cookies;
+}
 
-private:
-    static QString keyOf(const QNetworkCookie &cookie)
-    {
-        return QString::fromUtf8(cookie.name()) + u'\n' + cookie.domain() + u'\n' + cookie.path();
+// Each in its full text form (expiry to the second, as that form has it), sorted.
+QStringList formsOf(const QList<QNetworkCookie> &cookies)
+{
+    QStringList forms;
+    for (const QNetworkCookie &cookie : cookies) {
+        forms.append(QString::fromUtf8(cookie.toRawForm(QNetworkCookie::Full)));
     }
+    forms.sort();
+    return forms;
+}
 
-    QWebEngineCookieStore *m_store;
-    QObject m_context;
-    QMap<QString, QNetworkCookie> m_held;
-};
+QList<QNetworkCookie> named(const QList<QNetworkCookie> &cookies, const QByteArray &name)
+{
+    QList<QNetworkCookie> found;
+    std::copy_if(cookies.begin(), cookies.end(), std::back_inserter(found),
+                 [&](const QNetworkCookie &cookie) { return cookie.name() == name; });
+    return found;
+}
+
+// A bare browser of the search, started and taking commands.
+std::unique_ptr<ChromiumBrowser> startedBrowser()
+{
+    auto browser = std::make_unique<ChromiumBrowser>();
+    browser->start();
+    waitUntil([&] { return browser->isReady(); });
+    return browser;
+}
 
 // Presses "退出登录并清除" on form and answers its one question yes.
 void logOutAndClear(QWidget *form)
@@ -103,6 +104,7 @@ class TestLogin : public QObject
 private slots:
     void initTestCase();
     void init();
+    void keptLoginOpensTheNextRun_data();
     void keptLoginOpensTheNextRun();
     void secondProgramRunsOffTheRecord();
     void switchDuringASearchHoldsAtClose_data();
@@ -124,20 +126,21 @@ private:
 
     std::unique_ptr<LoopbackServer> m_server;
     std::unique_ptr<LoopbackServer> m_loginServer;
-    // The pages that set the cookie table's cookies; its port is known before the engine starts.
+    // The pages that set the cookie table's cookies.
     std::unique_ptr<LoopbackServer> m_cookieServer;
     // Result page 2 never answers: the search runs until the program closes.
     bool m_secondPageStalls = false;
+    // As the marketplace does: the site gives a visitor a cookie of its own before any login, and
+    // its results page still loads an image once the results show.
+    bool m_busySite = false;
 };
 
 void TestLogin::initTestCase()
 {
+    if (ChromiumProcess::findProgram().isEmpty()) {
+        QSKIP("chromium is not installed here");
+    }
     m_cookieServer = std::make_unique<LoopbackServer>();
-    // Secure cookies are set by secure pages only; these plain loopback pages are taken as secure.
-    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") +
-                             " --unsafely-treat-insecure-origin-as-secure=http://" +
-                             nameWithPort("www.taobao.com", *m_cookieServer);
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 void TestLogin::init()
@@ -145,6 +148,7 @@ void TestLogin::init()
     m_server = std::make_unique<LoopbackServer>();
     m_loginServer = std::make_unique<LoopbackServer>(nullptr, QHostAddress(QStringLiteral("127.0.0.2")));
     m_secondPageStalls = false;
+    m_busySite = false;
     serveSite();
 }
 
@@ -163,11 +167,18 @@ void TestLogin::serveSite()
             return LoopbackServer::Page{"", "text/html", 200, LoopbackServer::Behaviour::StallHeaders};
         }
         if (!request.header("Cookie").contains("unb=")) {
+            const QByteArray visitor =
+                m_busySite ? "Set-Cookie: t=visitor; Domain=.taobao.com; Path=/\r\n" : QByteArray();
             return LoopbackServer::redirect(login + "/member/login.jhtml?redirectURL=" +
-                                            QUrl::toPercentEncoding(QString::fromLatin1(search + request.target)));
+                                                QUrl::toPercentEncoding(QString::fromLatin1(search + request.target)),
+                                            visitor);
+        }
+        if (m_busySite) {
+            return LoopbackServer::Page{QByteArray(shell).replace("</body>", "<img src=\"/slow.gif\"></body>")};
         }
         return LoopbackServer::Page{shell};
     });
+    m_server->setPage("/slow.gif", LoopbackServer::Page{"", "image/gif", 200, LoopbackServer::Behaviour::StallHeaders});
     m_server->setPage("/api/results", LoopbackServer::Page{cardsJson(sampleCards()), "application/json"});
     m_server->setPage("/drawn", LoopbackServer::Page{"", "image/gif", 204});
     // The marketplace's login: a cookie for its whole domain, kept a while.
@@ -182,17 +193,28 @@ void TestLogin::serveSite()
 
 void TestLogin::logInAtTheWall(SearchWindow &run)
 {
-    auto *wall = run.form->findChild<WallWindow *>();
-    QVERIFY(QTest::qWaitForWindowExposed(wall));
-    auto *view = wall->findChild<QWebEngineView *>();
-    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
-    KORVELA_WAIT(target->isVisible());
-    QTest::qWait(500);
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 4, target->height() / 2));
+    // In the browser's own window, on the login page.
+    KORVELA_WAIT(run.browser->isPageWindowShown() &&
+                 runInPage(*run.browser, QStringLiteral("!!document.getElementById('pass')")).toBool());
+    QVERIFY(widgetNamed<QWidget>(run.form, "wallNotice")->isVisible());
+    // Its button logs in; clicked without the user's activation, the page does not ask before it
+    // is left (a question the seller would answer in that window).
+    runInPage(*run.browser, QStringLiteral("document.getElementById('pass').click(); 1"));
+}
+
+void TestLogin::keptLoginOpensTheNextRun_data()
+{
+    QTest::addColumn<bool>("busySite");
+    QTest::newRow("the browser's first cookie") << false;
+    // The login comes into a jar that held cookies before the wall, and the results show (the
+    // window goes) before the page's load has ended there.
+    QTest::newRow("after a visitor's cookie, the page still loading") << true;
 }
 
 void TestLogin::keptLoginOpensTheNextRun()
 {
+    QFETCH(bool, busySite);
+    m_busySite = busySite;
     const QString folder = LoginKeeper::defaultFolder();
     QVERIFY(!QFileInfo::exists(folder));
     {
@@ -200,10 +222,11 @@ void TestLogin::keptLoginOpensTheNextRun()
         QCOMPARE(loginState(*run), QStringLiteral("未登录"));
         run->search(QStringLiteral("枸杞子"));
         KORVELA_WAIT_COMPARE(run->activity(), wallText(WallKind::Login));
-        auto *wall = run->form->findChild<WallWindow *>();
-        QVERIFY(QTest::qWaitForWindowExposed(wall));
-        // Ticked where the seller logs in: the About page's box follows, the disk waits for the end.
-        auto *wallBox = wall->findChild<QCheckBox *>(QStringLiteral("rememberLoginCheckBox"));
+        auto *notice = widgetNamed<QWidget>(run->form, "wallNotice");
+        KORVELA_WAIT(notice->isVisible());
+        // Ticked beside the notice of the wall: the About page's box follows, the disk waits for the end.
+        auto *wallBox = widgetNamed<RememberLoginBox>(notice, "wallRememberLoginBox")
+                            ->findChild<QCheckBox *>(QStringLiteral("rememberLoginCheckBox"));
         QVERIFY(!wallBox->isChecked());
         wallBox->click();
         QVERIFY(widgetNamed<RememberLoginBox>(run->form, "rememberLoginBox")->isChecked());
@@ -331,20 +354,19 @@ void TestLogin::cookiesComeBackAsTheyWere_data()
 {
     QTest::addColumn<QByteArray>("host");
     QTest::addColumn<QByteArray>("setCookie");
-    // Set by a page's answer, or, where only an https page may set it, through the engine's store
-    // as such a page would.
+    // Set by a page's answer, or, where only an https page may set it (the loopback pages are
+    // plain http), into the browser's jar as such a page would.
     QTest::addColumn<bool>("byPage");
     QTest::addColumn<bool>("kept");
     const QByteArray market = "www.taobao.com";
     QTest::newRow("host-only") << market << QByteArray("hostonly=v1; Path=/") << true << true;
     QTest::newRow("the whole domain") << market << QByteArray("dom=v1; Domain=taobao.com; Path=/") << true << true;
     QTest::newRow("a path") << market << QByteArray("pathed=v1; Path=/member") << true << true;
-    QTest::newRow("Secure") << market << QByteArray("sec=v1; Secure; Path=/") << true << true;
+    QTest::newRow("Secure") << market << QByteArray("sec=v1; Secure; Path=/") << false << true;
     QTest::newRow("HttpOnly") << market << QByteArray("ho=v1; HttpOnly; Path=/") << true << true;
-    // The engines of Qt 6.4 and 6.8 report no SameSite (and so none is kept); once one does, these
-    // rows hold it to coming back too.
+    // The browser reports SameSite: it comes back too.
     QTest::newRow("SameSite=Strict") << market << QByteArray("strict=v1; SameSite=Strict; Path=/") << true << true;
-    QTest::newRow("SameSite=None") << market << QByteArray("none=v1; SameSite=None; Secure; Path=/") << true << true;
+    QTest::newRow("SameSite=None") << market << QByteArray("none=v1; SameSite=None; Secure; Path=/") << false << true;
     QTest::newRow("an expiry") << market << QByteArray("exp=v1; Max-Age=86400; Path=/") << true << true;
     QTest::newRow("for the session") << market << QByteArray("sess=v1; Path=/") << true << true;
     QTest::newRow("__Host-") << market << QByteArray("__Host-id=v1; Secure; Path=/") << false << true;
@@ -370,50 +392,66 @@ void TestLogin::cookiesComeBackAsTheyWere()
     m_cookieServer->setPage("/echo", "<p>echo</p>");
     m_cookieServer->clearRequests();
     // As its site sets it, with this value.
-    const auto set = [&](WebBrowser &browser, CookieWatch &watch, quint64 navigation, const QByteArray &value) {
+    const auto set = [&](ChromiumBrowser &browser, quint64 navigation, const QByteArray &value) {
         if (byPage) {
             browser.open(navigation, site + QStringLiteral("/set?v=") + QString::fromLatin1(value));
-        } else {
-            QNetworkCookie cookie = QNetworkCookie::parseCookies(setCookie).constFirst();
-            cookie.setValue(value);
-            watch.store().setCookie(cookie, QUrl(QStringLiteral("https://") + QString::fromLatin1(host) + u'/'));
+            return;
         }
+        const QNetworkCookie cookie = QNetworkCookie::parseCookies(setCookie).constFirst();
+        QJsonObject json{{QStringLiteral("name"), QString::fromUtf8(cookie.name())},
+                         {QStringLiteral("value"), QString::fromUtf8(value)},
+                         {QStringLiteral("url"), QString::fromLatin1("https://" + host + '/')},
+                         {QStringLiteral("path"), cookie.path()},
+                         {QStringLiteral("secure"), cookie.isSecure()}};
+        if (cookie.sameSitePolicy() == QNetworkCookie::SameSite::None) {
+            json.insert(QStringLiteral("sameSite"), QStringLiteral("None"));
+        }
+        QJsonArray cookies;
+        cookies.append(json);
+        browser.process().pipe()->send(QStringLiteral("Storage.setCookies"), {{QStringLiteral("cookies"), cookies}});
     };
 
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("login"));
     QStringList before;
     {
-        WebBrowser browser;
-        CookieWatch watch(browser);
-        LoginKeeper keeper(browser, folder);
+        const auto browser = startedBrowser();
+        QVERIFY(browser->isReady());
+        LoginKeeper keeper(*browser, folder);
         keeper.setKept(true);
-        // The store takes cookies once the engine has loaded a page.
-        browser.open(1, site + QStringLiteral("/echo"));
+        browser->open(1, site + QStringLiteral("/echo"));
         KORVELA_WAIT(m_cookieServer->requests().contains("/echo"));
-        set(browser, watch, 2, "v1");
-        KORVELA_WAIT(!watch.named(name).isEmpty());
-        before = watch.held();
+        set(*browser, 2, "v1");
+        KORVELA_WAIT(!named(cookiesIn(*browser), name).isEmpty());
+        before = formsOf(cookiesIn(*browser));
+        // Seen by the keeper, which writes it after the burst, or leaves another site's out.
+        if (kept) {
+            KORVELA_WAIT(contentOf(folder + QStringLiteral("/cookies")).contains(QByteArray(name).append('=')));
+        } else {
+            QTest::qWait(ChromiumCookies::RefreshMs + LoginKeeper::SaveDelayMs);
+        }
     }
     QCOMPARE(contentOf(folder + QStringLiteral("/cookies")).contains(QByteArray(name).append('=')), kept);
 
-    // The next run: what the engine holds is what it held.
-    WebBrowser browser;
-    CookieWatch watch(browser);
-    LoginKeeper keeper(browser, folder);
+    // The next run: what the browser holds is what it held.
+    const auto browser = startedBrowser();
+    QVERIFY(browser->isReady());
+    LoginKeeper keeper(*browser, folder);
     keeper.restore();
     m_cookieServer->clearRequests();
-    browser.open(3, site + QStringLiteral("/echo"));
+    browser->open(3, site + QStringLiteral("/echo"));
     KORVELA_WAIT(!m_cookieServer->fullRequests().isEmpty());
+    const QByteArray sent = m_cookieServer->fullRequests().constFirst().header("Cookie");
     if (!kept) {
-        QVERIFY(!m_cookieServer->fullRequests().constFirst().header("Cookie").contains(name));
-        QVERIFY(watch.held().isEmpty());
+        QVERIFY2(!sent.contains(name), sent.constData());
+        QVERIFY(cookiesIn(*browser).isEmpty());
         return;
     }
-    KORVELA_WAIT_COMPARE(watch.held(), before);
+    KORVELA_WAIT_COMPARE(formsOf(cookiesIn(*browser)), before);
     // Set again by its site, it replaces the kept one rather than standing beside it.
-    set(browser, watch, 4, "v2");
-    KORVELA_WAIT(watch.named(name).size() == 1 && watch.named(name).constFirst().value() == "v2");
+    set(*browser, 4, "v2");
+    KORVELA_WAIT(named(cookiesIn(*browser), name).size() == 1 &&
+                 named(cookiesIn(*browser), name).constFirst().value() == "v2");
 }
 
 int main(int argc, char *argv[])
@@ -426,10 +464,9 @@ int main(int argc, char *argv[])
     qputenv("HOME", QFile::encodeName(root.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data"))));
     // The marketplace's names lead to loopback: the login server on its own address.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            "--host-resolver-rules=\"MAP login.taobao.com 127.0.0.2, MAP *.taobao.com 127.0.0.1, MAP tracker.example "
-            "127.0.0.1\"");
-    prepareWebEngine();
+    setHostRules(hostRule(LoginHostName, LoginHostAddress) + ", MAP *.taobao.com 127.0.0.1, " +
+                 hostRule(QStringLiteral("tracker.example"), QStringLiteral("127.0.0.1")));
+    OwnDisplay display;
     QApplication app(argc, argv);
     prepareApplication();
     QTEST_SET_MAIN_SOURCE_PATH
