@@ -1,8 +1,8 @@
 // Login and verification walls through the real engine: the search says so, the page is shown in
 // the browser's own window with a notice in the main window, passing the wall there lists the
-// titles, and closing the window first leaves the search unfinished. The login page lives on another loopback address
-// under the marketplace's login name; a search page sent to another site ends the search, and nothing of that site is
-// shown.
+// titles, and closing the window first leaves the search unfinished. The login page lives on
+// another loopback address under the marketplace's login name; a search page sent to another site
+// ends the search, and nothing of that site is shown.
 #include "itemspage.h"
 #include "itemtablemodel.h"
 #include "rememberloginbox.h"
