@@ -1,15 +1,16 @@
 // The life of a search through the real engine, for what only the engine shows: a wall page that
-// goes on after its window was closed, a ticking card, a renderer that dies, a page's own
+// goes on after the user closed its window, a ticking card, a renderer that dies, a page's own
 // questions, pages that cannot be opened, a page's alert while the user works on it, and the
 // page's own requests for more results after the first titles.
 #include "fixturepages.h"
 #include "testsupport.h"
 #include "titlerules.h"
 #include "todaypages.h"
-#include "wallwindow.h"
+#include "wallnotice.h"
 
+#include <QJsonObject>
 #include <QLabel>
-#include <QMessageBox>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QUrlQuery>
@@ -52,8 +53,11 @@ private slots:
     void stopKeepsTheListAndSaysWhere();
 
 private:
-    // Waits until the wall window shows the page.
-    WallWindow *waitForWall();
+    // Waits until the notice is up and the browser's window shows the page.
+    bool waitForWall();
+    // The user closes the browser's window, as with its close button.
+    void closeWall() { window().browser->process().pipe()->send(QStringLiteral("Browser.close")); }
+    WallNotice *notice() { return widgetNamed<WallNotice>(window().form, "wallNotice"); }
 
     std::unique_ptr<LoopbackServer> m_loginServer;
 };
@@ -70,14 +74,9 @@ void TestSearchLife::cleanup()
     m_loginServer.reset();
 }
 
-WallWindow *TestSearchLife::waitForWall()
+bool TestSearchLife::waitForWall()
 {
-    WallWindow *wall = nullptr;
-    const bool shown = waitUntil([&] {
-        wall = window().form->findChild<WallWindow *>();
-        return wall && wall->isVisible() && wall->isShowingPage();
-    });
-    return shown ? wall : nullptr;
+    return waitUntil([&] { return notice()->isVisible() && window().browser->isPageWindowShown(); });
 }
 
 void TestSearchLife::wallPageGoingOnAfterTheCloseStaysClosed()
@@ -87,17 +86,17 @@ void TestSearchLife::wallPageGoingOnAfterTheCloseStaysClosed()
     m_loginServer->setPage("/member/login.jhtml", R"(<!DOCTYPE html><html><body><p>扫码登录</p>
 <script>setTimeout(function () { location.reload(); }, 2500);</script></body></html>)");
     window().search(QStringLiteral("枸杞子"));
-    WallWindow *wall = waitForWall();
-    QVERIFY(wall);
+    QVERIFY(waitForWall());
     QCOMPARE(window().activity(), wallText(WallKind::Login));
 
-    QVERIFY(wall->close());
+    closeWall();
     KORVELA_WAIT_COMPARE(window().activity(), unfinishedText());
     m_loginServer->clearRequests();
     QTest::qWait(3000);
 
-    QVERIFY(!wall->isVisible());
-    QVERIFY(!window().browser->isViewLent());
+    QVERIFY(!notice()->isVisible());
+    QVERIFY(!window().browser->isPageWindowShown());
+    QVERIFY(window().browser->process().arguments().contains(QStringLiteral("--headless")));
     QCOMPARE(window().activity(), unfinishedText());
     QVERIFY(!window().session->Busy());
     QCOMPARE(m_loginServer->requests(), QList<QByteArray>{});
@@ -187,10 +186,12 @@ document.addEventListener('DOMContentLoaded', function () {
 });
 </script></body></html>)");
     window().search(QStringLiteral("枸杞子"));
-    KORVELA_WAIT(server().requests().contains("/parsed") && window().browser->renderProcessPid() > 0);
+    KORVELA_WAIT(server().requests().contains("/parsed") && !rendererPids(*window().browser).isEmpty());
     QCOMPARE(window().activity(), processingText());
 
-    QCOMPARE(::kill(pid_t(window().browser->renderProcessPid()), SIGKILL), 0);
+    for (const qint64 pid : rendererPids(*window().browser)) {
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    }
 
     KORVELA_WAIT_COMPARE(window().activity(), rendererGoneText());
     QCOMPARE(window().total(), totalText(0));
@@ -249,41 +250,73 @@ void TestSearchLife::searchPageThatCannotBeOpened()
 
 void TestSearchLife::loginAlertShownOnlyWhileTheUserWorksThere()
 {
-    // The login page alerts once at once, while hidden, and once after 2.5 s, when its window shows it.
+    // The login page alerts as it loads, and once more 2.5 s after that alert is answered.
     server().setPage("/search", LoopbackServer::redirect(m_loginServer->baseUrl() + "/member/login.jhtml"));
     m_loginServer->setPage("/member/login.jhtml", R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
 <p>登录</p><script>
-alert('hidden: nobody sees this');
+alert('nobody sees this while hidden');
 setTimeout(function () { alert('密码错误'); }, 2500);
 </script></body></html>)");
-    QStringList alerts;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
-                alerts.append(box->text());
-                box->accept();
-            }
+    // The page's dialogs as each browser tells of them, hidden or in the window: opened, and closed.
+    QStringList dialogs;
+    QList<QPointer<CdpPipe>> watched;
+    // Ends the watch with this test.
+    QObject watching;
+    const auto watch = [&] {
+        CdpPipe *pipe = window().browser->process().pipe();
+        if (!pipe || watched.contains(pipe)) {
+            return;
         }
-    });
-    closer.start(50);
-    window().search(QStringLiteral("枸杞子"));
-    WallWindow *wall = waitForWall();
-    QVERIFY(wall);
-    // The strip says where the password goes.
-    QCOMPARE(wall->findChild<QLabel *>(QStringLiteral("hostLabel"))->text(), m_loginServer->host());
-    QCOMPARE(wall->findChild<QLabel *>(QStringLiteral("securityLabel"))->text(), QStringLiteral("未加密"));
-    QCOMPARE(wall->findChild<QLabel *>(QStringLiteral("hintLabel"))->text(),
-             QStringLiteral("在此完成登录或验证，完成后本窗口自动关闭"));
-    // The strip is a strip: the page has the rest of the window.
-    const QWidget *strip = wall->findChild<QWidget *>(QStringLiteral("addressStripWidget"));
-    QVERIFY2(strip->height() < 100, qPrintable(QString::number(strip->height())));
-    QVERIFY(window().browser->isViewLent());
-    QVERIFY(wall->height() - strip->height() >= 600);
+        watched.append(pipe);
+        const QString where = window().browser->process().arguments().contains(QStringLiteral("--headless"))
+                                  ? QStringLiteral("hidden")
+                                  : QStringLiteral("shown");
+        connect(pipe, &CdpPipe::event, &watching, [&dialogs, where](const QString &method, const QJsonObject &params) {
+            if (method == u"Page.javascriptDialogOpening") {
+                dialogs.append(where + QStringLiteral(" opened: ") +
+                               params.value(QStringLiteral("message")).toString());
+            } else if (method == u"Page.javascriptDialogClosed") {
+                dialogs.append(where + QStringLiteral(" closed"));
+            }
+        });
+    };
+    connect(window().browser, &ChromiumBrowser::ready, &watching, watch);
+    watch();
+    // The user's answer in the window.
+    const auto answer = [this] {
+        window().browser->process().pipe()->send(QStringLiteral("Page.handleJavaScriptDialog"),
+                                                 {{QStringLiteral("accept"), true}}, window().browser->pageSession());
+    };
 
-    KORVELA_WAIT(!alerts.isEmpty());
-    QCOMPARE(alerts, QStringList{QStringLiteral("密码错误")});
-    QVERIFY(wall->isVisible());
+    window().search(QStringLiteral("枸杞子"));
+    QVERIFY(waitForWall());
+    // Hidden, the alert was taken as read: the search went on to find the wall.
+    QCOMPARE(dialogs.mid(0, 2), (QStringList{QStringLiteral("hidden opened: nobody sees this while hidden"),
+                                             QStringLiteral("hidden closed")}));
+    // The notice says where the page is and that its window goes by itself; the window shows the
+    // login host in its own address bar.
+    QCOMPARE(widgetNamed<QLabel>(window().form, "wallNoticeText")->text(),
+             QStringLiteral("已在浏览器窗口中打开网页：请在那里完成登录或验证，完成后该窗口自动关闭"));
+
+    // In the window the page is the user's: its alerts wait for him.
+    const QString shownFirst = QStringLiteral("shown opened: nobody sees this while hidden");
+    KORVELA_WAIT(dialogs.contains(shownFirst));
+    QTest::qWait(1000);
+    QCOMPARE(dialogs.last(), shownFirst);
+    QVERIFY(!QApplication::activeModalWidget());
+    answer();
+    KORVELA_WAIT_COMPARE(dialogs.last(), QStringLiteral("shown closed"));
+    const QString wrongPassword = QStringLiteral("shown opened: 密码错误");
+    KORVELA_WAIT_COMPARE(dialogs.last(), wrongPassword);
+    QTest::qWait(1000);
+    QCOMPARE(dialogs.last(), wrongPassword);
+    answer();
+    KORVELA_WAIT_COMPARE(dialogs.last(), QStringLiteral("shown closed"));
+    QCOMPARE(runInPage(*window().browser, QStringLiteral("location.host")).toString(), m_loginServer->host());
+    QVERIFY(window().browser->isPageWindowShown());
+    QVERIFY(notice()->isVisible());
+    QCOMPARE(window().activity(), wallText(WallKind::Login));
+    QVERIFY(window().session->Busy());
 }
 
 void TestSearchLife::stopKeepsTheListAndSaysWhere()
@@ -322,17 +355,9 @@ void TestSearchLife::stopKeepsTheListAndSaysWhere()
     KORVELA_WAIT(window().activity().startsWith(processingText() + QStringLiteral("（第2/3页）")));
 }
 
-int main(int argc, char *argv[])
-{
-    // Only this name fails to resolve, and the login host leads to its server; the loopback
-    // addresses are used as they are.
-    setHostRules("MAP korvela-search.invalid ~NOTFOUND, " + hostRule(LoginHostName, LoginHostAddress));
-    prepareWebEngine();
-    QApplication app(argc, argv);
-    prepareApplication();
-    QTEST_SET_MAIN_SOURCE_PATH
-    TestSearchLife test;
-    return QTest::qExec(&test, argc, argv);
-}
+// Only this name fails to resolve, and the login host leads to its server; the loopback addresses
+// are used as they are.
+KORVELA_TEST_MAIN_WITH_HOST_RULES(TestSearchLife,
+                                  "MAP korvela-search.invalid ~NOTFOUND, " + hostRule(LoginHostName, LoginHostAddress))
 
 #include "tst_searchlife.moc"

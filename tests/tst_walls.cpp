@@ -1,16 +1,19 @@
 // Login and verification walls through the real engine: the search says so, the page is shown in
-// its own window, passing the wall there lists the titles, and closing it first leaves the search
-// unfinished. The login page lives on another loopback address under the marketplace's login name;
-// a search page sent to another site ends the search, and nothing of that site is shown.
+// the browser's own window with a notice in the main window, passing the wall there lists the
+// titles, and closing the window first leaves the search unfinished. The login page lives on
+// another loopback address under the marketplace's login name; a search page sent to another site
+// ends the search, and nothing of that site is shown.
 #include "itemspage.h"
 #include "itemtablemodel.h"
+#include "rememberloginbox.h"
 #include "rootspage.h"
 #include "roottablemodel.h"
 #include "testsupport.h"
 #include "titlerules.h"
 #include "todaypages.h"
-#include "wallwindow.h"
+#include "wallnotice.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -19,11 +22,10 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
-#include <QTranslator>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QWebEngineView>
 
 namespace {
 // Another site, under a name that begins like the marketplace's login host.
@@ -71,20 +73,6 @@ document.getElementById('next').addEventListener('click', function () { location
 </script></body></html>)";
 }
 
-// Stands for an installed translation of Qt: the engine's before-unload question in other words.
-class LeaveQuestionTranslator final : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        if (qstrcmp(context, "QWebEnginePage") == 0 &&
-            QByteArrayView(sourceText).startsWith("Are you sure you want to leave this page?")) {
-            return QStringLiteral("确定要离开此页面吗？您所做的更改可能不会保存。");
-        }
-        return {};
-    }
-    bool isEmpty() const override { return false; }
-};
 } // namespace
 
 class TestWalls : public SearchTestCase
@@ -99,8 +87,8 @@ private slots:
     void closingTheWallFirst_data();
     void closingTheWallFirst();
     void touchedWallPageOpensNothingNorHoldsTheNextQuery();
-    void leaveQuestionInAnyLanguage_data();
-    void leaveQuestionInAnyLanguage();
+    void leavingATouchedPageAsksNothing_data();
+    void leavingATouchedPageAsksNothing();
     void newQueryWhileTheWallIsOpen();
     void pagesWithASliderOnPageTwo();
     void closedSliderOnPageTwoGoesOnFromThere();
@@ -109,6 +97,7 @@ private slots:
     void stepsInTheWallWindow();
     void searchSentToAnotherSite_data();
     void searchSentToAnotherSite();
+    void rememberLoginAtTheWallFollowsTheKeeper();
 
 private:
     // Page 1 of the sample cards, page 2 of five others behind a slider while *slider holds, and a
@@ -116,10 +105,17 @@ private:
     QList<ResultCard> serveSliderOnPageTwo(const std::shared_ptr<bool> &slider);
     // The item table and the roots' sales after the three pages of pagesWithASliderOnPageTwo.
     void checkItemsOfThreePages();
-    // Waits until the wall of kind is reported and its window shows the page.
-    WallWindow *waitForWall(WallKind kind);
-    // Clicks the page in the wall window at a fraction of its width.
-    void clickPage(WallWindow *wall, double x);
+    WallNotice *notice() { return widgetNamed<WallNotice>(window().form, "wallNotice"); }
+    // Waits until the wall of kind is reported, the notice is up and the browser's window shows the page.
+    bool waitForWall(WallKind kind) { return waitForWall(window(), kind); }
+    static bool waitForWall(SearchWindow &run, WallKind kind);
+    // The user's click on the button at a fraction of the page's width, in a frame there too, once
+    // the page has drawn it.
+    bool clickPage(double x) { return clickPage(window(), x); }
+    static bool clickPage(SearchWindow &run, double x);
+    // The user closes the browser's window, as with its close button.
+    void closeWall() { window().browser->process().pipe()->send(QStringLiteral("Browser.close")); }
+    bool isHeadless() { return window().browser->process().arguments().contains(QStringLiteral("--headless")); }
 
     std::unique_ptr<LoopbackServer> m_loginServer;
 };
@@ -136,30 +132,30 @@ void TestWalls::cleanup()
     m_loginServer.reset();
 }
 
-WallWindow *TestWalls::waitForWall(WallKind kind)
+bool TestWalls::waitForWall(SearchWindow &run, WallKind kind)
 {
-    [&] { KORVELA_WAIT_COMPARE(window().activity(), wallText(kind)); }();
-    auto *wall = window().form->findChild<WallWindow *>();
-    if (!wall || !QTest::qWaitForWindowExposed(wall)) {
-        return nullptr;
-    }
-    return wall;
+    auto *shownNotice = widgetNamed<WallNotice>(run.form, "wallNotice");
+    return waitUntil([&] {
+        return run.activity() == wallText(kind) && shownNotice->isVisible() && run.browser->isPageWindowShown();
+    });
 }
 
-void TestWalls::clickPage(WallWindow *wall, double x)
+bool TestWalls::clickPage(SearchWindow &run, double x)
 {
-    auto *view = wall->findChild<QWebEngineView *>();
-    QVERIFY(view);
-    // The page learns its new size from the renderer a little later; a click before would miss.
-    const auto pageWidth = std::make_shared<int>(-1);
-    const auto pageKnowsItsWidth = [&] {
-        view->page()->runJavaScript(QStringLiteral("window.innerWidth"),
-                                    [pageWidth](const QVariant &width) { *pageWidth = width.toInt(); });
-        return *pageWidth == view->width();
-    };
-    KORVELA_WAIT(pageKnowsItsWidth());
-    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(int(target->width() * x), target->height() / 2));
+    const QString click = QStringLiteral(R"((function () {
+  var doc = document, x = innerWidth * %1, y = innerHeight / 2, target = doc.elementFromPoint(x, y);
+  while (target && target.tagName === 'IFRAME') {
+    var box = target.getBoundingClientRect();
+    doc = target.contentDocument;
+    target = doc && doc.readyState !== 'loading' ? doc.elementFromPoint(x - box.left, y - box.top) : null;
+  }
+  if (!target || target.tagName !== 'BUTTON') { return false; }
+  // After the answer: a click that leaves the page would take the answer with it.
+  setTimeout(function () { target.click(); }, 0);
+  return true;
+})())")
+                              .arg(x);
+    return waitUntil([&] { return runInPage(*run.browser, click, true).toBool(); });
 }
 
 void TestWalls::wallShownAndPassed_data()
@@ -177,29 +173,33 @@ void TestWalls::wallShownAndPassed()
     QFETCH(WallKind, kind);
     serveSearchSite(server(), m_loginServer.get(), fixture, sampleCards(), 200);
     QStringList finishedBesideOtherList;
-    connect(window().session, &SearchSession::finished, window().form, [&](SearchSession::Finish, int count) {
+    SearchWindow *run = &window();
+    connect(window().session, &SearchSession::finished, window().form, [&, run](SearchSession::Finish, int count) {
         if (count == 0) {
-            finishedBesideOtherList.append(window().total());
+            finishedBesideOtherList.append(run->total());
         }
     });
 
     window().search(QStringLiteral("枸杞子"));
-    WallWindow *wall = waitForWall(kind);
-    QVERIFY(wall);
+    QVERIFY(waitForWall(kind));
     // The list is empty since the query; so is its total.
     QCOMPARE(window().total(), QString());
-    QCOMPARE(wall->windowTitle(), QStringLiteral("登录或验证 - Korvela"));
-    QCOMPARE(wall->size(), QSize(1000, 720));
-    QVERIFY(wall->minimumSize() != wall->maximumSize());
-    QVERIFY((wall->frameGeometry().center() - window().form->frameGeometry().center()).manhattanLength() <= 4);
-    QVERIFY(window().browser->isViewLent());
+    // Over the top of the list, in the main window.
+    const auto onScreen = [](const QWidget *widget) { return QRect(widget->mapToGlobal(QPoint()), widget->size()); };
+    QVERIFY(onScreen(notice()).intersects(onScreen(window().memo)));
+    QVERIFY(!isHeadless());
+    // The window has the size the program gives it, within the screen.
+    const QSize wallSize = QSize(1000, 720).boundedTo(QGuiApplication::primaryScreen()->availableSize());
+    KORVELA_WAIT_COMPARE(runInPage(*window().browser, QStringLiteral("[outerWidth, outerHeight]")).toList(),
+                         (QVariantList{wallSize.width(), wallSize.height()}));
     QVERIFY(window().session->Busy());
 
-    clickPage(wall, 0.25);
+    QVERIFY(clickPage(0.25));
 
     KORVELA_WAIT(window().activity() == finishedText() && window().memo->lines() == titlesOf(sampleCards()));
-    QVERIFY(!wall->isVisible());
-    QVERIFY(!window().browser->isViewLent());
+    QVERIFY(!notice()->isVisible());
+    QVERIFY(!window().browser->isPageWindowShown());
+    KORVELA_WAIT(isHeadless());
     QVERIFY2(finishedBesideOtherList.isEmpty(), "a wall passed for a search without results");
 }
 
@@ -214,47 +214,47 @@ void TestWalls::closingTheWallFirst()
     QFETCH(WallKind, kind);
     serveSearchSite(server(), m_loginServer.get(), fixture, sampleCards(), 200);
     window().search(QStringLiteral("枸杞子"));
-    WallWindow *wall = waitForWall(kind);
-    QVERIFY(wall);
+    QVERIFY(waitForWall(kind));
 
-    auto *shows = new ShowCounter(wall);
+    auto *shows = new ShowCounter(notice());
 
-    QVERIFY(wall->close());
+    closeWall();
 
-    // Over at once: nothing the page still reports can open the window again.
+    KORVELA_WAIT_COMPARE(window().activity(), unfinishedText());
     QVERIFY(!window().session->Busy());
-    QCOMPARE(window().activity(), unfinishedText());
-    QVERIFY(!window().browser->isViewLent());
-    QVERIFY(!window().session->Busy());
+    QVERIFY(!notice()->isVisible());
+    QVERIFY(!window().browser->isPageWindowShown());
     // Nothing of the given-up page comes later.
     QTest::qWait(SearchSession::SettleMs + 500);
     QCOMPARE(window().activity(), unfinishedText());
     QVERIFY(window().memo->isEmpty());
     QCOMPARE(window().total(), totalText(0));
     QCOMPARE(shows->shows, 0);
+    QVERIFY(!window().browser->isPageWindowShown());
+    QVERIFY(isHeadless());
 
     // A new query starts over, and meets the wall again.
     window().search(QStringLiteral("枸杞子"));
     QVERIFY(waitForWall(kind));
-    QVERIFY(wall->isVisible());
+    QCOMPARE(shows->shows, 1);
 }
 
 void TestWalls::touchedWallPageOpensNothingNorHoldsTheNextQuery()
 {
     serveSearchSite(server(), m_loginServer.get(), WallFixture::Login, sampleCards());
     window().search(QStringLiteral("枸杞子"));
-    WallWindow *wall = waitForWall(WallKind::Login);
-    QVERIFY(wall);
+    QVERIFY(waitForWall(WallKind::Login));
     QSignalSpy newWindows(window().session, &SearchSession::windowRefused);
     const QWidgetList before = QApplication::topLevelWidgets();
 
-    clickPage(wall, 0.75);
+    QVERIFY(clickPage(0.75));
 
     KORVELA_WAIT_COMPARE(newWindows.size(), 1);
     QTest::qWait(300);
     QCOMPARE(QApplication::topLevelWidgets(), before);
     QVERIFY(!m_loginServer->requests().contains("/popup"));
-    QVERIFY(wall->isVisible());
+    QVERIFY(window().browser->isPageWindowShown());
+    QVERIFY(notice()->isVisible());
     QCOMPARE(window().activity(), wallText(WallKind::Login));
 
     // The user has touched the page, which now asks before it is left: the next query goes through.
@@ -264,24 +264,16 @@ void TestWalls::touchedWallPageOpensNothingNorHoldsTheNextQuery()
     QVERIFY(waitForWall(WallKind::Login));
 }
 
-void TestWalls::leaveQuestionInAnyLanguage_data()
+void TestWalls::leavingATouchedPageAsksNothing_data()
 {
-    QTest::addColumn<bool>("translated");
     QTest::addColumn<bool>("wallOpen");
-    QTest::newRow("translated, wall window open") << true << true;
-    QTest::newRow("translated, wall window closed") << true << false;
-    QTest::newRow("untranslated, wall window closed") << false << false;
+    QTest::newRow("wall window open") << true;
+    QTest::newRow("wall window closed") << false;
 }
 
-void TestWalls::leaveQuestionInAnyLanguage()
+void TestWalls::leavingATouchedPageAsksNothing()
 {
-    QFETCH(bool, translated);
     QFETCH(bool, wallOpen);
-    LeaveQuestionTranslator translator;
-    if (translated) {
-        QCoreApplication::installTranslator(&translator);
-    }
-    const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
     // A question put to the user would wait for an answer; it is turned down and counted instead.
     QStringList questions;
     QTimer questionWatch;
@@ -295,17 +287,17 @@ void TestWalls::leaveQuestionInAnyLanguage()
 
     serveSearchSite(server(), m_loginServer.get(), WallFixture::Login, sampleCards());
     window().search(QStringLiteral("枸杞子"));
-    WallWindow *wall = waitForWall(WallKind::Login);
-    QVERIFY(wall);
+    QVERIFY(waitForWall(WallKind::Login));
     QSignalSpy newWindows(window().session, &SearchSession::windowRefused);
     // Touched, the login page asks before it is left.
-    clickPage(wall, 0.75);
+    QVERIFY(clickPage(0.75));
     KORVELA_WAIT_COMPARE(newWindows.size(), 1);
     if (!wallOpen) {
-        QVERIFY(wall->close());
+        closeWall();
         KORVELA_WAIT_COMPARE(window().activity(), unfinishedText());
     }
 
+    // The browser's own question, left unanswered, would hold the window on the page.
     server().clearRequests();
     window().search(QStringLiteral("枸杞子 特级"));
     KORVELA_WAIT(!server().requests().isEmpty());
@@ -317,16 +309,16 @@ void TestWalls::newQueryWhileTheWallIsOpen()
 {
     serveSearchSite(server(), m_loginServer.get(), WallFixture::VerificationPage, sampleCards());
     window().search(QStringLiteral("枸杞子"));
-    WallWindow *wall = waitForWall(WallKind::Verification);
-    QVERIFY(wall);
+    QVERIFY(waitForWall(WallKind::Verification));
 
     // The site lets the next search through; the window follows it and goes once its titles come.
     serveSearchSite(server(), nullptr, WallFixture::None, sampleCards());
     window().search(QStringLiteral("枸杞子 特级"));
 
     KORVELA_WAIT(window().activity() == finishedText() && window().memo->lines() == titlesOf(sampleCards()));
-    QVERIFY(!wall->isVisible());
-    QVERIFY(!window().browser->isViewLent());
+    QVERIFY(!notice()->isVisible());
+    QVERIFY(!window().browser->isPageWindowShown());
+    KORVELA_WAIT(isHeadless());
 }
 
 void TestWalls::loginPassedAfterTheOpenLimitThenResultsStreamIn()
@@ -350,17 +342,18 @@ void TestWalls::loginPassedAfterTheOpenLimitThenResultsStreamIn()
     });
 
     window().search(QStringLiteral("枸杞子"));
-    WallWindow *wall = waitForWall(WallKind::Login);
-    QVERIFY(wall);
+    QVERIFY(waitForWall(WallKind::Login));
     QTest::qWait(int(limits.openLimitMs) + 500);
-    QVERIFY(wall->isVisible());
-    clickPage(wall, 0.25);
+    QVERIFY(window().browser->isPageWindowShown());
+    QVERIFY(notice()->isVisible());
+    QVERIFY(clickPage(0.25));
 
     KORVELA_WAIT(window().activity() == finishedText());
     QCOMPARE(window().memo->lines(), titlesOf(cards));
     QCOMPARE(window().total(), totalText(int(cards.size())));
     QVERIFY2(server().requests().contains("/streamed-to-the-end"), "the results page was cut before its end");
-    QVERIFY(!wall->isVisible());
+    QVERIFY(!notice()->isVisible());
+    QVERIFY(!window().browser->isPageWindowShown());
 }
 
 void TestWalls::stepsInTheWallWindow_data()
@@ -390,23 +383,24 @@ void TestWalls::stepsInTheWallWindow()
     m_loginServer->setPage("/member/login.jhtml", steppingLoginPage(address));
 
     window().search(QStringLiteral("枸杞子"));
-    WallWindow *wall = waitForWall(WallKind::Login);
-    QVERIFY(wall);
-    auto *host = wall->findChild<QLabel *>(QStringLiteral("hostLabel"));
-    QCOMPARE(host->text(), m_loginServer->host());
+    QVERIFY(waitForWall(WallKind::Login));
+    // The host the window shows in its address bar.
+    const auto shownHost = [this] { return runInPage(*window().browser, QStringLiteral("location.host")).toString(); };
+    QCOMPARE(shownHost(), m_loginServer->host());
     server().clearRequests();
-    clickPage(wall, 0.5);
+    QVERIFY(clickPage(0.5));
 
     if (hostChanges) {
-        KORVELA_WAIT_COMPARE(host->text(), smsServer.host());
+        KORVELA_WAIT_COMPARE(shownHost(), smsServer.host());
     } else {
         KORVELA_WAIT(server().requests().contains(target));
     }
     // Long enough for the load to end and the page to be judged again.
     QTest::qWait(SearchSession::SettleMs + 1000);
-    QCOMPARE(host->text(), hostChanges ? smsServer.host() : m_loginServer->host());
+    QCOMPARE(shownHost(), hostChanges ? smsServer.host() : m_loginServer->host());
     QCOMPARE(window().activity(), wallText(WallKind::Login));
-    QVERIFY(wall->isVisible());
+    QVERIFY(window().browser->isPageWindowShown());
+    QVERIFY(notice()->isVisible());
     QVERIFY(window().session->Busy());
 }
 
@@ -439,9 +433,7 @@ void TestWalls::searchSentToAnotherSite()
         }
         return LoopbackServer::Page{shell};
     });
-    auto *wall = window().form->findChild<WallWindow *>();
-    QVERIFY(wall);
-    auto *shows = new ShowCounter(wall);
+    auto *shows = new ShowCounter(notice());
     QSignalSpy walls(window().session, &SearchSession::wallDetected);
 
     widgetNamed<QSpinBox>(window().form, "pagesSpinBox")->setValue(3);
@@ -459,7 +451,8 @@ void TestWalls::searchSentToAnotherSite()
     QCOMPARE(window().memo->lines(), listed);
     QCOMPARE(shows->shows, 0);
     QCOMPARE(walls.size(), 0);
-    QVERIFY(!window().browser->isViewLent());
+    QVERIFY(!window().browser->isPageWindowShown());
+    QVERIFY(isHeadless());
     QVERIFY(!window().session->Busy());
     const ItemTableModel &items = widgetNamed<ItemsPage>(window().form, "itemsPage")->model();
     for (int row = 0; row < items.rowCount(); ++row) {
@@ -471,6 +464,47 @@ void TestWalls::searchSentToAnotherSite()
     for (const QByteArray &request : server().requests()) {
         QVERIFY2(!request.contains(nextPage), request.constData());
     }
+}
+
+void TestWalls::rememberLoginAtTheWallFollowsTheKeeper()
+{
+    // A program of its own whose kept login goes to a folder of the test's.
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const auto restore = qScopeGuard([&] {
+        if (hadDataHome) {
+            qputenv("XDG_DATA_HOME", dataHome);
+        } else {
+            qunsetenv("XDG_DATA_HOME");
+        }
+    });
+    auto run = std::make_unique<SearchWindow>(server().host());
+    serveSearchSite(server(), m_loginServer.get(), WallFixture::Login, sampleCards());
+    auto *atTheWall = widgetNamed<RememberLoginBox>(run->form, "wallRememberLoginBox");
+    auto *onTheAboutPage = widgetNamed<RememberLoginBox>(run->form, "rememberLoginBox");
+
+    run->search(QStringLiteral("枸杞子"));
+    QVERIFY(waitForWall(*run, WallKind::Login));
+    QVERIFY(atTheWall->isVisible());
+    QVERIFY(!atTheWall->isChecked());
+
+    // Ticked beside the notice: the keeper keeps, and the other place says so.
+    atTheWall->findChild<QCheckBox *>()->click();
+    QVERIFY(onTheAboutPage->isChecked());
+    // Unticked on the About page: the notice's box follows.
+    onTheAboutPage->findChild<QCheckBox *>()->click();
+    QVERIFY(!atTheWall->isChecked());
+    atTheWall->findChild<QCheckBox *>()->click();
+    QVERIFY(atTheWall->isChecked() && onTheAboutPage->isChecked());
+
+    // Passed, the choice stands.
+    QVERIFY(clickPage(*run, 0.25));
+    KORVELA_WAIT_COMPARE(run->activity(), finishedText());
+    QVERIFY(onTheAboutPage->isChecked() && atTheWall->isChecked());
+    run.reset();
 }
 
 QList<ResultCard> TestWalls::serveSliderOnPageTwo(const std::shared_ptr<bool> &slider)
@@ -504,9 +538,8 @@ void TestWalls::closedSliderOnPageTwoGoesOnFromThere()
     const QList<ResultCard> more = serveSliderOnPageTwo(slider);
     widgetNamed<QSpinBox>(window().form, "pagesSpinBox")->setValue(5);
     window().search(QStringLiteral("枸杞子"));
-    WallWindow *wall = waitForWall(WallKind::Verification);
-    QVERIFY(wall);
-    QVERIFY(wall->close());
+    QVERIFY(waitForWall(WallKind::Verification));
+    closeWall();
 
     // Page 1's titles are the search's: it says where it stopped, and offers to go on from there.
     KORVELA_WAIT_COMPARE(window().activity(), finishedText() + QStringLiteral("（第2页的验证窗口已关闭）"));
@@ -541,12 +574,11 @@ void TestWalls::pagesWithASliderOnPageTwo()
 
     widgetNamed<QSpinBox>(window().form, "pagesSpinBox")->setValue(5);
     window().search(QStringLiteral("枸杞子"));
-    WallWindow *wall = waitForWall(WallKind::Verification);
-    QVERIFY(wall);
+    QVERIFY(waitForWall(WallKind::Verification));
     // The wall stands before page 2: page 1's titles stay listed, with their total.
     QCOMPARE(window().memo->lines(), titlesOf(sampleCards()));
     QCOMPARE(window().total(), totalText(int(titlesOf(sampleCards()).size())));
-    clickPage(wall, 0.25);
+    QVERIFY(clickPage(0.25));
 
     // Page 3 repeats page 2: two pages gave titles, and the third says the market has no more.
     const QString done = finishedText() + QStringLiteral("（共2页，第3页没有新宝贝）");
@@ -561,7 +593,8 @@ void TestWalls::pagesWithASliderOnPageTwo()
     for (const QByteArray &request : server().requests()) {
         QVERIFY2(!request.contains("page=4"), request.constData());
     }
-    QVERIFY(!wall->isVisible());
+    QVERIFY(!notice()->isVisible());
+    QVERIFY(!window().browser->isPageWindowShown());
     checkItemsOfThreePages();
 }
 

@@ -495,13 +495,15 @@ LoadEnd ChromiumPage::endOf(quint64 navigation, const QString &loaderId) const
 void ChromiumPage::handleDialog(const QJsonObject &params)
 {
     const QString type = params.value(QStringLiteral("type")).toString();
-    if (m_shown && !m_programLeaving) {
+    const bool leaving = type == u"beforeunload";
+    if (m_shown && !m_programLeaving && !leaving) {
         // The user sees the page in the browser's own window, and answers there.
         return;
     }
     // Unanswered, a page waits on its dialog forever. Nobody sees this page: alerts are taken as
-    // read, questions answered no, and the page is left when the program leaves it.
-    const bool accept = type == u"alert" || (type == u"beforeunload" && m_programLeaving);
+    // read, questions answered no. A page is left without a question when the program leaves it,
+    // and when the user's work in the window leads on (a login page's next step, his close).
+    const bool accept = type == u"alert" || (leaving && (m_programLeaving || m_shown));
     send(QStringLiteral("Page.handleJavaScriptDialog"), {{QStringLiteral("accept"), accept}});
 }
 

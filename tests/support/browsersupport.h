@@ -6,6 +6,8 @@
 #include "chromiumbrowser.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
@@ -83,4 +85,24 @@ inline QVariant runInPage(ChromiumBrowser &browser, const QString &script, bool 
         QTest::qWait(5);
     }
     return answer->value;
+}
+
+// The processes that draw the browser's pages (every renderer but those of its own interface),
+// found by their command lines: the browser tells no page's process.
+inline QList<qint64> rendererPids(ChromiumBrowser &browser)
+{
+    const QByteArray profile = "--user-data-dir=" + QFile::encodeName(browser.process().profilePath());
+    QList<qint64> pids;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!entry.toLongLong() || !commandLine.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray arguments = commandLine.readAll();
+        if (arguments.contains("--type=renderer") && !arguments.contains("--top-chrome-webui") &&
+            arguments.contains(profile)) {
+            pids.append(entry.toLongLong());
+        }
+    }
+    return pids;
 }
