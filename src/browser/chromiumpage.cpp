@@ -33,6 +33,8 @@ bool isWebAddress(const QUrl &url)
 ChromiumPage::ChromiumPage(CdpChannel &channel, QObject *parent) : QObject(parent), m_channel(channel)
 {
     m_leaveLimit.setSingleShot(true);
+    m_carryLimit.setSingleShot(true);
+    connect(&m_carryLimit, &QTimer::timeout, this, &ChromiumPage::releaseHeldReads);
     m_leaveLimit.setInterval(LeaveLimitMs);
     // A blank page that never comes (a page that will not be left) does not hold the next load.
     connect(&m_leaveLimit, &QTimer::timeout, this, &ChromiumPage::handleBlankReached);
@@ -119,6 +121,10 @@ void ChromiumPage::prepare()
              } else if (!show.isEmpty()) {
                  this->show(show);
              }
+             // No page is carried here: what waited reads what there is.
+             if (m_step != Step::Carrying) {
+                 releaseHeldReads();
+             }
          });
 }
 
@@ -158,6 +164,8 @@ void ChromiumPage::show(const QUrl &url)
 void ChromiumPage::suspend()
 {
     m_ready = false;
+    m_carrying = true;
+    m_carryLimit.start(CarryLimitMs);
     ++m_attempt;
     m_leaveLimit.stop();
     if ((m_step == Step::Leaving || m_step == Step::Opening) && !m_address.isEmpty()) {
@@ -181,6 +189,7 @@ void ChromiumPage::leave()
 
 void ChromiumPage::leaveFor(quint64 navigation, const QUrl &target)
 {
+    releaseHeldReads();
     // The program leaves the load it was told of; whatever the browser says of it later is old news.
     closeReportedLoad();
     m_read.clear();
@@ -458,6 +467,7 @@ void ChromiumPage::handleStoppedLoading()
     case Step::Carrying:
         if (!m_committedLoader.isEmpty()) {
             m_step = Step::Idle;
+            releaseHeldReads();
         }
         return;
     case Step::Loading:
@@ -524,6 +534,8 @@ void ChromiumPage::handleBinding(const QJsonObject &params)
     case PageScripts::Report::Kind::Created:
         enterDocument(document);
         post([document](PageEvents *events) { events->documentCreated(document); });
+        // The carried page is there again, told first as the new document it is.
+        releaseHeldReads();
         break;
     case PageScripts::Report::Kind::Ready:
         enterDocument(document);
@@ -575,6 +587,10 @@ void ChromiumPage::enterDocument(const QString &document)
 void ChromiumPage::readLinks(quint64 readId)
 {
     m_openReads.insert(readId);
+    if (m_carrying) {
+        m_heldReads.insert(readId);
+        return;
+    }
     if (!m_documentAnswered) {
         // Some documents never answer (a renderer stuck in a script): nothing to read. One that
         // answered before is only slow, and awaited.
@@ -585,8 +601,12 @@ void ChromiumPage::readLinks(quint64 readId)
 
 void ChromiumPage::readLinksOnce(quint64 readId, bool retry)
 {
+    if (m_carrying) {
+        m_heldReads.insert(readId);
+        return;
+    }
     if (!m_ready) {
-        // No browser to ask (one starts): nothing to read.
+        // No browser to ask: nothing to read.
         answerRead(readId, std::nullopt);
         return;
     }
@@ -620,6 +640,11 @@ void ChromiumPage::evaluate(quint64 readId, bool retry)
     }
     send(QStringLiteral("Runtime.evaluate"), params, [this, readId, retry](const CdpReply &reply) {
         const QJsonValue value = reply.result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value"));
+        if (reply.outcome == CdpReply::Outcome::Gone && m_carrying) {
+            // Asked of the browser that went: the page's document in the next one answers.
+            m_heldReads.insert(readId);
+            return;
+        }
         if (!reply.isResult() || reply.result.contains(QStringLiteral("exceptionDetails")) || !value.isString()) {
             // The document went while it was read.
             answerRead(readId, std::nullopt);
@@ -657,6 +682,19 @@ void ChromiumPage::answerRead(quint64 readId, const std::optional<LinkSnapshot> 
     }
 }
 
+void ChromiumPage::releaseHeldReads()
+{
+    m_carrying = false;
+    m_carryLimit.stop();
+    const QSet<quint64> held = std::exchange(m_heldReads, {});
+    for (const quint64 readId : held) {
+        if (m_openReads.contains(readId)) {
+            m_openReads.remove(readId);
+            readLinks(readId);
+        }
+    }
+}
+
 void ChromiumPage::setPageShown(bool shown)
 {
     m_shown = shown;
@@ -674,9 +712,17 @@ void ChromiumPage::handleGone(bool reported)
     m_read.clear();
     enterDocument(QString());
     closeReportedLoad();
-    const QSet<quint64> reads = std::exchange(m_openReads, {});
-    for (const quint64 readId : reads) {
-        post([readId](PageEvents *events) { events->linksRead(readId, std::nullopt); });
+    if (m_carrying && !reported) {
+        // Planned: every read waits for the page in the next browser.
+        m_heldReads.unite(m_openReads);
+    } else {
+        m_carrying = false;
+        m_carryLimit.stop();
+        m_heldReads.clear();
+        const QSet<quint64> reads = std::exchange(m_openReads, {});
+        for (const quint64 readId : reads) {
+            post([readId](PageEvents *events) { events->linksRead(readId, std::nullopt); });
+        }
     }
     if (reported) {
         // For the search the page's process is gone with the browser.

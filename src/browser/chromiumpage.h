@@ -33,6 +33,8 @@ public:
     static constexpr int LeaveLimitMs = 2000;
     // A read unanswered this long found no document, unless that document answered before.
     static constexpr int ReadLimitMs = 3000;
+    // Reads wait this long at most for the page carried to the next browser.
+    static constexpr int CarryLimitMs = 20000;
 
     explicit ChromiumPage(CdpChannel &channel, QObject *parent = nullptr);
     ~ChromiumPage() override;
@@ -56,7 +58,8 @@ public:
     // it is told, only its documents; once ready, unless an open() waits.
     void show(const QUrl &url);
     // The browser is about to go (a planned restart): commands wait for the next one, and a
-    // navigation under way is given again there.
+    // navigation under way is given again there. Reads wait for the page's document there: the
+    // page is the same for the search, only on its way.
     void suspend();
     bool hasWaitingOpen() const { return bool(m_waitingOpen); }
 
@@ -107,6 +110,8 @@ private:
     void readLinksOnce(quint64 readId, bool retry);
     void evaluate(quint64 readId, bool retry);
     void answerRead(quint64 readId, const std::optional<LinkSnapshot> &snapshot);
+    // The page is back (or will not come back): the reads that waited for it are read now.
+    void releaseHeldReads();
     void enterDocument(const QString &document);
     template <typename Report> void post(Report report);
 
@@ -162,4 +167,8 @@ private:
     bool m_documentParsed = false;
     bool m_documentAnswered = false;
     QSet<quint64> m_openReads;
+    // Between a planned end of the browser and the page's document in the next one.
+    bool m_carrying = false;
+    QSet<quint64> m_heldReads;
+    QTimer m_carryLimit;
 };

@@ -467,11 +467,18 @@ void SearchSession::adoptDocument(const QString &document)
     if (document.isEmpty() || document == m_document || m_staleDocuments.contains(document)) {
         return;
     }
-    if (!m_document.isEmpty()) {
+    const bool replaced = !m_document.isEmpty();
+    if (replaced) {
         m_staleDocuments.insert(m_document);
     }
     m_document = document;
     m_documentParsed = false;
+    if (replaced && (m_state == State::Settling || m_state == State::Confirming)) {
+        // The page came again as a new document while it settled (carried to another browser, or
+        // reloaded by itself): what that one lists is still to come, so its quiet counts from here.
+        m_titlesChangedAt = m_clock.now();
+        m_state = State::Settling;
+    }
 }
 
 void SearchSession::handleLinksRead(std::optional<LinkSnapshot> snapshot)
