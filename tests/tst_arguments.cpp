@@ -94,8 +94,9 @@ void TestArguments::saysWhyItCannotStart_data()
     QTest::addColumn<bool>("asRoot");
     QTest::addColumn<QString>("line");
 
-    // Chromium would end the program with its own words, after the window toolkit started.
-    QTest::newRow("root") << QStringList{QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=")} << true
+    // Without the tests' switch: chromium would end the program with its own words, after the window
+    // toolkit started.
+    QTest::newRow("root") << QStringList{QStringLiteral("KORVELA_NO_SANDBOX=")} << true
                           << QStringLiteral("Korvela does not run as root");
     // Qt would abort with its advice to reinstall the program.
     QTest::newRow("no display") << QStringList{QStringLiteral("QT_QPA_PLATFORM="), QStringLiteral("DISPLAY="),
