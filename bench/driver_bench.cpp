@@ -1,7 +1,7 @@
-// The browser drivers side by side: prints figures, judges nothing. Pages come from a loopback
-// server. Run without arguments, it runs itself once per driver and round, alternating, so that
-// each driver's processes are measured alone, and prints the medians:
-//   start_to_first_page_ms   a new driver to the end of its first (small) page's load
+// The browser driver's costs: prints figures, judges nothing. Pages come from a loopback server.
+// Run without arguments, it runs itself once per round, so that each round's browser starts cold
+// and its processes are measured alone, and prints the medians:
+//   start_to_first_page_ms   a new browser to the end of its first (small) page's load
 //   load_10k_ms              a 10,000-link page opened to its load's end
 //   read_10k_ms              the first read of that page's links, whole
 //   reread_10k_ms            the next read, nothing changed since
@@ -12,12 +12,10 @@
 //                            does not fall when other programs on the machine share the libraries
 //   processes                how many processes that tree holds
 // KORVELA_BENCH_PROCESSES=1 prints each process's kind and memory on stderr.
-// and, for each figure, chromium's against Qt WebEngine's (…_chromium_vs_qt).
 #include "chromiumbrowser.h"
 #include "fixturepages.h"
 #include "loopbackserver.h"
 #include "testsupport.h"
-#include "webbrowser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,7 +95,7 @@ bool waitFor(Listener &listener, const std::function<bool()> &condition, int tim
     return condition();
 }
 
-// One process of a driver: its kind (chromium's --type and the switches that tell its job, or the
+// One process of the tree: its kind (chromium's --type and the switches that tell its job, or the
 // program's name) and its memory in kB.
 struct ProcessMemory
 {
@@ -194,8 +192,8 @@ std::vector<ProcessMemory> processTree()
     return tree;
 }
 
-// One round of one driver: its figures as "name: value" lines.
-int runOnce(const QString &kind)
+// One round: its figures as "name: value" lines.
+int runOnce()
 {
     LoopbackServer server;
     server.setPage("/first", R"(<!DOCTYPE html><html><body><a href="item.htm?id=1">宝贝</a></body></html>)");
@@ -203,22 +201,14 @@ int runOnce(const QString &kind)
     Listener listener;
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<SearchBrowser> browser;
-    if (kind == u"qt") {
-        auto web = std::make_unique<WebBrowser>();
-        web->resize(800, 600);
-        web->show();
-        browser = std::move(web);
-    } else {
-        auto chromium = std::make_unique<ChromiumBrowser>();
-        chromium->start();
-        browser = std::move(chromium);
-    }
+    ChromiumBrowser chromium;
+    chromium.start();
+    SearchBrowser *browser = &chromium;
     browser->setEvents(&listener);
     browser->open(1, QString::fromLatin1(server.baseUrl() + "/first"));
     if (!waitFor(
             listener, [&] { return listener.ends == 1; }, 60000)) {
-        std::fprintf(stderr, "%s: the first page never loaded\n", qPrintable(kind));
+        std::fprintf(stderr, "the first page never loaded: %s\n", qPrintable(chromium.process().problemLogText()));
         return 1;
     }
     std::printf("start_to_first_page_ms: %lld\n", timer.elapsed());
@@ -227,7 +217,7 @@ int runOnce(const QString &kind)
     browser->open(2, QString::fromLatin1(server.baseUrl() + "/links"));
     if (!waitFor(
             listener, [&] { return listener.ends == 2; }, 120000)) {
-        std::fprintf(stderr, "%s: the 10,000-link page never loaded\n", qPrintable(kind));
+        std::fprintf(stderr, "the 10,000-link page never loaded\n");
         return 1;
     }
     std::printf("load_10k_ms: %lld\n", timer.elapsed());
@@ -238,7 +228,7 @@ int runOnce(const QString &kind)
         waitFor(
             listener, [&] { return listener.reads > reads; }, 120000);
         if (listener.lastLinks < 10000) {
-            std::fprintf(stderr, "%s: read %d links\n", qPrintable(kind), listener.lastLinks);
+            std::fprintf(stderr, "read %d links\n", listener.lastLinks);
             return 1;
         }
         std::printf("%s: %lld\n", figure, timer.elapsed());
@@ -250,9 +240,8 @@ int runOnce(const QString &kind)
         pss += process.pssKb;
         uss += process.ussKb;
         if (qEnvironmentVariableIsSet("KORVELA_BENCH_PROCESSES")) {
-            std::fprintf(stderr, "  %s pss %lld uss %lld kB: %s\n", qPrintable(kind),
-                         static_cast<long long>(process.pssKb), static_cast<long long>(process.ussKb),
-                         qPrintable(process.kind));
+            std::fprintf(stderr, "  pss %lld uss %lld kB: %s\n", static_cast<long long>(process.pssKb),
+                         static_cast<long long>(process.ussKb), qPrintable(process.kind));
         }
     }
     std::printf("pss_mib: %lld\n", pss / 1024);
@@ -272,36 +261,30 @@ double median(std::vector<double> values)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() > 1) {
-        return runOnce(arguments.at(1));
+    // The child's own round.
+    const QString RoundArgument = QStringLiteral("round");
+    if (app.arguments().contains(RoundArgument)) {
+        return runOnce();
     }
-    std::map<QString, std::map<QString, std::vector<double>>> figures;
+    std::map<QString, std::vector<double>> figures;
     for (int round = 0; round < Rounds; ++round) {
-        for (const char *driver : {"qt", "chromium"}) {
-            QProcess run;
-            run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            run.start(app.applicationFilePath(), {QString::fromLatin1(driver)});
-            if (!run.waitForFinished(300000) || run.exitCode() != 0) {
-                std::fprintf(stderr, "%s: round %d failed\n", driver, round + 1);
-                return 1;
-            }
-            for (const QByteArray &line : run.readAllStandardOutput().split('\n')) {
-                const int colon = line.indexOf(':');
-                if (colon > 0) {
-                    figures[QString::fromLatin1(driver)][QString::fromLatin1(line.left(colon))].push_back(
-                        line.mid(colon + 1).trimmed().toDouble());
-                }
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(app.applicationFilePath(), {RoundArgument});
+        if (!run.waitForFinished(300000) || run.exitCode() != 0) {
+            std::fprintf(stderr, "round %d failed\n", round + 1);
+            return 1;
+        }
+        for (const QByteArray &line : run.readAllStandardOutput().split('\n')) {
+            const int colon = line.indexOf(':');
+            if (colon > 0) {
+                figures[QString::fromLatin1(line.left(colon))].push_back(line.mid(colon + 1).trimmed().toDouble());
             }
         }
     }
-    std::printf("rounds: %d, alternating\n", Rounds);
+    std::printf("rounds: %d\n", Rounds);
     for (const char *figure : Figures) {
-        const QString name = QString::fromLatin1(figure);
-        const double qt = median(figures[QStringLiteral("qt")][name]);
-        const double chromium = median(figures[QStringLiteral("chromium")][name]);
-        std::printf("%s: qt %.0f chromium %.0f\n", figure, qt, chromium);
-        std::printf("%s_chromium_vs_qt: %.2f\n", figure, qt > 0 ? chromium / qt : 0.0);
+        std::printf("%s: %.0f\n", figure, median(figures[QString::fromLatin1(figure)]));
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // Harvest benchmarks: prints figures, judges nothing. Pages come from a loopback server.
-//   harvest_10k_vs_floor        harvest of a 10,000-link page against the engine's floor: one script
-//                               call that returns every href/innerText pair of the same page, made
-//                               at the same moment (as soon as its DOM is parsed)
+//   harvest_10k_vs_floor        harvest of a 10,000-link page against the engine's floor: one
+//                               Runtime.evaluate that returns every href/innerText pair of the same
+//                               page, by value over the pipe of a browser of its own, made at the
+//                               same moment (as soon as its DOM is parsed)
 //   harvest_10k_vs_settled_floor the same harvest against that call on the page once fully loaded
 //   growth_1k_to_10k            harvest time of 10,000 links against 1,000
 //   click_to_list_10k_ms        ("harvest" only) the click to the whole list of the 10,000-link page painted, and
@@ -19,6 +20,8 @@
 //                               less the pauses between pages, against three one-page searches
 // A harvest is timed from the search's first read of the page's links to the moment the whole list
 // is painted (the list's batch has reached its text).
+#include "cdppipe.h"
+#include "chromiumprocess.h"
 #include "fixturepages.h"
 #include "testsupport.h"
 #include "titlerules.h"
@@ -29,15 +32,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 
 #include <algorithm>
 #include <cstdio>
@@ -185,65 +185,75 @@ double harvestMs(int links)
     return harvest(links).fromFirstRead;
 }
 
-// Runs one all-pairs script call on a plain page of the same engine and returns its duration:
-// as soon as the DOM is parsed, or once the page has loaded.
-class FloorPage final : public QWebEnginePage
-{
-public:
-    FloorPage(QWebEngineProfile *profile, bool atDomReady) : QWebEnginePage(profile), m_atDomReady(atDomReady)
-    {
-        if (atDomReady) {
-            QWebEngineScript hint;
-            hint.setName(QStringLiteral("floor-hint"));
-            hint.setInjectionPoint(QWebEngineScript::DocumentReady);
-            hint.setWorldId(QWebEngineScript::ApplicationWorld);
-            hint.setSourceCode(QStringLiteral("console.log('dom-ready');"));
-            scripts().insert(hint);
-        } else {
-            connect(this, &QWebEnginePage::loadFinished, this, &FloorPage::measure);
-        }
-    }
-
-    double elapsedMs = -1;
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &source) override
-    {
-        if (m_atDomReady && source == u"userscript:floor-hint") {
-            measure();
-        }
-    }
-
-private:
-    void measure()
-    {
-        m_timer.start();
-        runJavaScript(QStringLiteral("Array.prototype.map.call(document.links, function (a) {"
-                                     " return [a.href, a.innerText]; })"),
-                      QWebEngineScript::ApplicationWorld, [this](const QVariant &result) {
-                          if (!result.toList().isEmpty()) {
-                              elapsedMs = double(m_timer.nsecsElapsed()) / 1e6;
-                          }
-                      });
-    }
-
-    bool m_atDomReady;
-    QElapsedTimer m_timer;
-};
-
+// Runs one all-pairs script call on a plain page of a browser of its own (the program's driver
+// not in the way) and returns its duration: as soon as the DOM is parsed, or once the page has
+// loaded.
 double floorMs(int links, bool atDomReady)
 {
     LoopbackServer server;
     server.setPage("/search", itemLinksPage(links, links));
-    QWebEngineProfile profile;
-    auto *page = new FloorPage(&profile, atDomReady);
-    page->load(QUrl(QString::fromLatin1(server.baseUrl() + "/search")));
-    if (!waitFor([&] { return page->elapsedMs >= 0; })) {
+    ChromiumProcess chromium;
+    chromium.start();
+    if (!waitFor([&] { return chromium.state() != ChromiumProcess::State::Starting; }) ||
+        chromium.state() != ChromiumProcess::State::Running) {
+        qFatal("floor: %s", qPrintable(chromium.problemLogText()));
+    }
+    CdpPipe &pipe = *chromium.pipe();
+    QString session;
+    pipe.send(QStringLiteral("Target.getTargets"), {}, {}, [&](const CdpReply &reply) {
+        for (const QJsonValue &target : reply.result.value(QStringLiteral("targetInfos")).toArray()) {
+            if (target[QStringLiteral("type")].toString() == u"page") {
+                pipe.send(QStringLiteral("Target.attachToTarget"),
+                          {{QStringLiteral("targetId"), target[QStringLiteral("targetId")]},
+                           {QStringLiteral("flatten"), true}},
+                          {}, [&](const CdpReply &attached) {
+                              session = attached.result.value(QStringLiteral("sessionId")).toString();
+                          });
+                return;
+            }
+        }
+    });
+    if (!waitFor([&] { return !session.isEmpty(); })) {
+        qFatal("floor: no page to attach to");
+    }
+    bool enabled = false;
+    pipe.send(QStringLiteral("Page.enable"), {}, session, [&](const CdpReply &) { enabled = true; });
+    waitFor([&] { return enabled; });
+
+    double elapsedMs = -1;
+    QElapsedTimer timer;
+    // The start page's events may come too: only a call that finds links counts.
+    const QString moment =
+        atDomReady ? QStringLiteral("Page.domContentEventFired") : QStringLiteral("Page.loadEventFired");
+    // Ends the watch before the locals it uses.
+    QObject watch;
+    QObject::connect(
+        &pipe, &CdpPipe::event, &watch, [&](const QString &method, const QJsonObject &, const QString &from) {
+            if (method != moment || from != session || elapsedMs >= 0) {
+                return;
+            }
+            timer.start();
+            pipe.send(
+                QStringLiteral("Runtime.evaluate"),
+                {{QStringLiteral("expression"), QStringLiteral("Array.prototype.map.call(document.links, function "
+                                                               "(a) { return [a.href, a.innerText]; })")},
+                 {QStringLiteral("returnByValue"), true}},
+                session, [&](const CdpReply &reply) {
+                    const QJsonArray pairs =
+                        reply.result.value(QStringLiteral("result"))[QStringLiteral("value")].toArray();
+                    if (!pairs.isEmpty()) {
+                        elapsedMs = double(timer.nsecsElapsed()) / 1e6;
+                    }
+                });
+        });
+    pipe.send(QStringLiteral("Page.navigate"),
+              {{QStringLiteral("url"), QString::fromLatin1(server.baseUrl() + "/search")}}, session);
+    if (!waitFor([&] { return elapsedMs >= 0; })) {
         qFatal("floor call did not answer");
     }
-    const double elapsed = page->elapsedMs;
-    delete page;
-    return elapsed;
+    chromium.close();
+    waitFor([&] { return chromium.state() != ChromiumProcess::State::Running; }, 10000);
+    return elapsedMs;
 }
 
 struct Shown
@@ -393,7 +403,6 @@ double rssGrowthPct()
 
 int main(int argc, char *argv[])
 {
-    prepareWebEngine();
     QApplication app(argc, argv);
     prepareApplication();
     // "harvest" times the reading figures alone, for work on the reading.

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -245,7 +246,11 @@ void TestHarvestEngine::queryRightAfterFinishReachesServer()
                !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        QCOMPARE(server().requests().size(), 1);
+        // The browser's own request for the site's icon aside.
+        const QList<QByteArray> requests = server().requests();
+        QCOMPARE(std::count_if(requests.cbegin(), requests.cend(),
+                               [](const QByteArray &target) { return target.startsWith("/search"); }),
+                 1);
     }
 }
 

@@ -9,14 +9,13 @@
 #include "recording.h"
 #include "startup.h"
 #include "testsupport.h"
-#include "webbrowser.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
-
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+
 #include <csignal>
 
 namespace {
@@ -87,49 +86,26 @@ private:
     QString m_host;
     QHash<QString, QString> m_documents;
 };
-// A driver of the kind named ("qt" or "chromium"), shown where it has a widget, reporting to a
-// recorder for as long as both live.
+// The program's browser, started and reporting to a recorder for as long as both live.
 class Driven
 {
 public:
-    Driven(const QString &kind, const QString &host = {}) : recorder(host), m_kind(kind)
+    explicit Driven(const QString &host = {}) : recorder(host)
     {
-        if (kind == u"qt") {
-            auto browser = std::make_unique<WebBrowser>();
-            browser->resize(400, 300);
-            browser->show();
-            m_qt = browser.get();
-            m_browser = std::move(browser);
-        } else if (!ChromiumProcess::findProgram().isEmpty()) {
-            auto browser = std::make_unique<ChromiumBrowser>();
-            browser->start();
-            if (!waitUntil([&] { return browser->isReady(); })) {
-                problem = QStringLiteral("chromium did not start: ") + browser->process().problemLogText();
-            }
-            m_chromium = browser.get();
-            m_browser = std::move(browser);
+        browser.start();
+        if (!waitUntil([&] { return browser.isReady(); })) {
+            problem = QStringLiteral("chromium did not start: ") + browser.process().problemLogText();
         }
-        if (m_browser) {
-            m_browser->setEvents(&recorder);
-        }
+        browser.setEvents(&recorder);
     }
-    ~Driven()
-    {
-        if (m_browser) {
-            m_browser->setEvents(nullptr);
-        }
-    }
+    ~Driven() { browser.setEvents(nullptr); }
     Q_DISABLE_COPY_MOVE(Driven)
 
-    // False when this kind's browser is not installed here.
-    bool exists() const { return bool(m_browser); }
-    SearchBrowser &browser() { return *m_browser; }
-    // The processes that draw the page (for Chromium every renderer but its own interface's).
-    QList<qint64> rendererPids() const
+    // The processes that draw the page: every renderer of this browser's profile but its own
+    // interface's.
+    QList<qint64> rendererPids()
     {
-        if (m_qt) {
-            return {m_qt->renderProcessPid()};
-        }
+        const QByteArray profile = "--user-data-dir=" + browser.process().profilePath().toLocal8Bit();
         QList<qint64> pids;
         for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
@@ -138,124 +114,66 @@ public:
             }
             const QByteArray arguments = commandLine.readAll();
             if (arguments.contains("--type=renderer") && !arguments.contains("--top-chrome-webui") &&
-                arguments.contains(
-                    QByteArray("--user-data-dir=" + m_chromium->process().profilePath().toLocal8Bit()))) {
+                arguments.contains(profile)) {
                 pids.append(entry.toLongLong());
             }
         }
         return pids;
     }
-    qint64 browserPid() const { return m_chromium ? m_chromium->process().processId() : 0; }
-    // The read limit of this driver.
-    int readLimitMs() const { return m_qt ? WebBrowser::ReadLimitMs : ChromiumPage::ReadLimitMs; }
-
-    // Runs script in the page's own world; done gets its value.
-    void run(const QString &script, std::function<void(const QVariant &)> done = {})
+    // Starts script in the page's own world and returns at once: the page may be kept busy by it.
+    void start(const QString &script)
     {
-        if (m_qt) {
-            m_qt->findChild<QWebEngineView *>()->page()->runJavaScript(script, [done](const QVariant &value) {
-                if (done) {
-                    done(value);
-                }
-            });
-            return;
-        }
-        m_chromium->process().pipe()->send(
-            QStringLiteral("Runtime.evaluate"),
-            {{QStringLiteral("expression"), script}, {QStringLiteral("returnByValue"), true}},
-            m_chromium->pageSession(), [done](const CdpReply &reply) {
-                if (done) {
-                    done(reply.result.value(QStringLiteral("result"))
-                             .toObject()
-                             .value(QStringLiteral("value"))
-                             .toVariant());
-                }
-            });
+        browser.process().pipe()->send(QStringLiteral("Runtime.evaluate"), {{QStringLiteral("expression"), script}},
+                                       browser.pageSession());
     }
     // Runs script in the page's own world and waits for its value.
-    QVariant runInPage(const QString &script)
-    {
-        QVariant value;
-        bool answered = false;
-        run(script, [&](const QVariant &result) {
-            value = result;
-            answered = true;
-        });
-        waitUntil([&] { return answered; });
-        return value;
-    }
+    QVariant run(const QString &script) { return runInPage(browser, script); }
 
+    // Declared first: the browser reports to it until its last moment.
     Recorder recorder;
+    ChromiumBrowser browser;
     QString problem;
-
-private:
-    QString m_kind;
-    std::unique_ptr<SearchBrowser> m_browser;
-    WebBrowser *m_qt = nullptr;
-    ChromiumBrowser *m_chromium = nullptr;
 };
-
-// Every test runs once for each driver while both exist.
-void addDriverColumn()
-{
-    QTest::addColumn<QString>("driver");
-}
-const char *const Drivers[] = {"qt", "chromium"};
-void eachDriver()
-{
-    addDriverColumn();
-    for (const char *driver : Drivers) {
-        QTest::newRow(driver) << QString::fromLatin1(driver);
-    }
-}
 } // namespace
-
-// Starts the row's driver as driven, or skips the row where its browser is not installed.
-#define KORVELA_DRIVEN(driven, host)                                                                                   \
-    QFETCH(QString, driver);                                                                                           \
-    Driven driven(driver, host);                                                                                       \
-    QVERIFY2(driven.problem.isEmpty(), qPrintable(driven.problem));                                                    \
-    if (!driven.exists()) {                                                                                            \
-        QSKIP("this browser is not installed here");                                                                   \
-    }
 
 class TestPageDriver : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void recorded_data();
     void recorded();
     void readsFollowEveryChange_data();
     void readsFollowEveryChange();
     void readOfABusyPage_data();
     void readOfABusyPage();
-    void errorPageIsToldAndHoldsNoLinks_data() { eachDriver(); }
     void errorPageIsToldAndHoldsNoLinks();
-    void stopLeavesAParsedDocumentsRequests_data() { eachDriver(); }
     void stopLeavesAParsedDocumentsRequests();
     void killed_data();
     void killed();
 };
 
-// Each recording, by each driver while both exist.
+void TestPageDriver::initTestCase()
+{
+    if (ChromiumProcess::findProgram().isEmpty()) {
+        QSKIP("chromium is not installed here");
+    }
+}
+
+// Each recording.
 void TestPageDriver::recorded_data()
 {
     QTest::addColumn<QString>("path");
-    addDriverColumn();
     const QString folder = QStringLiteral(KORVELA_RECORDINGS);
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.txt")});
-    for (const char *driver : Drivers) {
-        for (const QString &file : files) {
-            QTest::addRow("%s %s", driver, qPrintable(file)) << folder + u'/' + file << QString::fromLatin1(driver);
-        }
+    for (const QString &file : QDir(folder).entryList({QStringLiteral("*.txt")})) {
+        QTest::newRow(qPrintable(file)) << folder + u'/' + file;
     }
 }
 
 void TestPageDriver::recorded()
 {
     QFETCH(QString, path);
-    QFETCH(QString, driver);
     const Recording recording = Recording::read(path);
     LoopbackServer server;
     server.setPage("/plain", R"(<!DOCTYPE html><html><body><a href="item.htm?id=1">a page</a></body></html>)");
@@ -276,12 +194,9 @@ window.addEventListener('load', function () { setTimeout(function () { location.
     server.setPage("/stall", LoopbackServer::Page{"<!DOCTYPE html><html><body><p>the rest never comes",
                                                   "text/html; charset=utf-8", 200, LoopbackServer::Behaviour::Stall});
 
-    Driven driven(driver, server.host());
+    Driven driven(server.host());
     QVERIFY2(driven.problem.isEmpty(), qPrintable(driven.problem));
-    if (!driven.exists()) {
-        QSKIP("this browser is not installed here");
-    }
-    SearchBrowser &browser = driven.browser();
+    SearchBrowser &browser = driven.browser;
     Recorder &recorder = driven.recorder;
 
     int seen = 0;
@@ -331,8 +246,8 @@ QVector<LinkRecord> everyLink(Driven &driven)
 {
     const QJsonArray pairs =
         QJsonDocument::fromJson(driven
-                                    .runInPage(QStringLiteral("JSON.stringify(Array.from(document.links, function (a) {"
-                                                              " return [a.href, a.innerText]; }))"))
+                                    .run(QStringLiteral("JSON.stringify(Array.from(document.links, function (a) {"
+                                                        " return [a.href, a.innerText]; }))"))
                                     .toString()
                                     .toUtf8())
             .array();
@@ -352,18 +267,13 @@ void TestPageDriver::readsFollowEveryChange_data()
     // Read once the page has loaded, or while its body still arrives: before its parse ends the
     // page is watched by other means until the first read.
     QTest::addColumn<bool>("arriving");
-    addDriverColumn();
     // Changes made at once; a change that takes time says itself when it is done.
     const auto row = [](const char *name, const char *change) {
         const QString done = QString::fromUtf8(change).contains(u"changeDone")
                                  ? QString()
                                  : QStringLiteral(" window.changeDone = true;");
-        for (const char *driver : Drivers) {
-            const QString kind = QString::fromLatin1(driver);
-            QTest::addRow("%s %s", driver, name) << QString::fromUtf8(change) + done << false << kind;
-            QTest::addRow("%s %s, body still arriving", driver, name)
-                << QString::fromUtf8(change) + done << true << kind;
-        }
+        QTest::newRow(name) << QString::fromUtf8(change) + done << false;
+        QTest::addRow("%s, body still arriving", name) << QString::fromUtf8(change) + done << true;
     };
     row("links added at the end", "for (var i = 0; i < 5; ++i) { var a = document.createElement('a');"
                                   " a.href = '/item.htm?id=new' + i; a.textContent = '新宝贝 ' + i;"
@@ -409,13 +319,14 @@ void TestPageDriver::readsFollowEveryChange()
     sheet.delayMs = 300;
     server.setPage("/late.css", sheet);
 
-    KORVELA_DRIVEN(driven, QString());
-    SearchBrowser &browser = driven.browser();
+    Driven driven;
+    QVERIFY2(driven.problem.isEmpty(), qPrintable(driven.problem));
+    SearchBrowser &browser = driven.browser;
     Recorder &recorder = driven.recorder;
     browser.open(1, QString::fromLatin1(server.baseUrl() + "/links"));
     if (arriving) {
-        KORVELA_WAIT(driven.runInPage(QStringLiteral("document.links.length")).toInt() == 40);
-        QCOMPARE(driven.runInPage(QStringLiteral("document.readyState")).toString(), QStringLiteral("loading"));
+        KORVELA_WAIT(driven.run(QStringLiteral("document.links.length")).toInt() == 40);
+        QCOMPARE(driven.run(QStringLiteral("document.readyState")).toString(), QStringLiteral("loading"));
     } else {
         KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 ok links")));
     }
@@ -425,8 +336,8 @@ void TestPageDriver::readsFollowEveryChange()
     const QVector<LinkRecord> before = everyLink(driven);
     QCOMPARE(recorder.lastRead->links, before);
 
-    driven.runInPage(change);
-    waitUntil([&] { return driven.runInPage(QStringLiteral("window.changeDone === true")).toBool(); });
+    driven.run(change);
+    waitUntil([&] { return driven.run(QStringLiteral("window.changeDone === true")).toBool(); });
     browser.readLinks(2);
     KORVELA_WAIT(recorder.reads == 2);
     QVERIFY(recorder.lastRead);
@@ -440,12 +351,8 @@ void TestPageDriver::readsFollowEveryChange()
 void TestPageDriver::readOfABusyPage_data()
 {
     QTest::addColumn<bool>("answeredBefore");
-    addDriverColumn();
-    for (const char *driver : Drivers) {
-        const QString kind = QString::fromLatin1(driver);
-        QTest::addRow("%s never answered: no document after the limit", driver) << false << kind;
-        QTest::addRow("%s answered before: awaited past the limit", driver) << true << kind;
-    }
+    QTest::newRow("never answered: no document after the limit") << false;
+    QTest::newRow("answered before: awaited past the limit") << true;
 }
 
 void TestPageDriver::readOfABusyPage()
@@ -453,8 +360,9 @@ void TestPageDriver::readOfABusyPage()
     QFETCH(bool, answeredBefore);
     LoopbackServer server;
     server.setPage("/links", R"(<!DOCTYPE html><html><body><a href="item.htm?id=1">宝贝</a></body></html>)");
-    KORVELA_DRIVEN(driven, QString());
-    SearchBrowser &browser = driven.browser();
+    Driven driven;
+    QVERIFY2(driven.problem.isEmpty(), qPrintable(driven.problem));
+    SearchBrowser &browser = driven.browser;
     Recorder &recorder = driven.recorder;
     browser.open(1, QString::fromLatin1(server.baseUrl() + "/links"));
     KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 ok links")));
@@ -465,14 +373,14 @@ void TestPageDriver::readOfABusyPage()
     }
     const int reads = recorder.reads;
     // The renderer takes the script before the read, so the read waits out the whole busy spell.
-    const qint64 busyMs = 2 * driven.readLimitMs();
-    driven.run(QStringLiteral("var t = Date.now(); while (Date.now() - t < %1) {}").arg(busyMs));
+    const qint64 busyMs = 2 * ChromiumPage::ReadLimitMs;
+    driven.start(QStringLiteral("var t = Date.now(); while (Date.now() - t < %1) {}").arg(busyMs));
     browser.readLinks(2);
     waitUntil([&] { return recorder.reads > reads; }, int(4 * busyMs));
     QCOMPARE(recorder.reads, reads + 1);
     QCOMPARE(bool(recorder.lastRead), answeredBefore);
     // The page's own late answer is no second one.
-    driven.runInPage(QStringLiteral("1"));
+    driven.run(QStringLiteral("1"));
     QTest::qWait(200);
     QCOMPARE(recorder.reads, reads + 1);
 }
@@ -482,8 +390,9 @@ void TestPageDriver::errorPageIsToldAndHoldsNoLinks()
 {
     LoopbackServer server;
     server.setPage("/reset", LoopbackServer::Page{"", "text/html", 200, LoopbackServer::Behaviour::Reset});
-    KORVELA_DRIVEN(driven, server.host());
-    SearchBrowser &browser = driven.browser();
+    Driven driven(server.host());
+    QVERIFY2(driven.problem.isEmpty(), qPrintable(driven.problem));
+    SearchBrowser &browser = driven.browser;
     Recorder &recorder = driven.recorder;
     browser.open(1, QString::fromLatin1(server.baseUrl() + "/reset"));
     KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 noanswer reset")));
@@ -514,13 +423,14 @@ fetch('/more').then(function (r) { return r.text(); }).then(function (text) {
     more.delayMs = 2000;
     server.setPage("/more", more);
     server.setPage("/picture.png", LoopbackServer::Page{"", "image/png", 200, LoopbackServer::Behaviour::Stall});
-    KORVELA_DRIVEN(driven, QString());
-    SearchBrowser &browser = driven.browser();
+    Driven driven;
+    QVERIFY2(driven.problem.isEmpty(), qPrintable(driven.problem));
+    SearchBrowser &browser = driven.browser;
     Recorder &recorder = driven.recorder;
     browser.open(1, QString::fromLatin1(server.baseUrl() + "/parsed"));
     KORVELA_WAIT(recorder.lines.contains(QStringLiteral("ready d1")));
     browser.stop();
-    KORVELA_WAIT(driven.runInPage(QStringLiteral("document.links.length")).toInt() == 2);
+    KORVELA_WAIT(driven.run(QStringLiteral("document.links.length")).toInt() == 2);
 }
 
 // The page's process killed, or the whole browser: the search hears its page is gone, and the
@@ -528,11 +438,8 @@ fetch('/more').then(function (r) { return r.text(); }).then(function (text) {
 void TestPageDriver::killed_data()
 {
     QTest::addColumn<bool>("wholeBrowser");
-    addDriverColumn();
-    for (const char *driver : Drivers) {
-        QTest::addRow("%s renderer", driver) << false << QString::fromLatin1(driver);
-    }
-    QTest::newRow("chromium browser") << true << QStringLiteral("chromium");
+    QTest::newRow("renderer") << false;
+    QTest::newRow("browser") << true;
 }
 
 void TestPageDriver::killed()
@@ -540,12 +447,14 @@ void TestPageDriver::killed()
     QFETCH(bool, wholeBrowser);
     LoopbackServer server;
     server.setPage("/plain", R"(<!DOCTYPE html><html><body><a href="item.htm?id=1">宝贝</a></body></html>)");
-    KORVELA_DRIVEN(driven, server.host());
-    SearchBrowser &browser = driven.browser();
+    Driven driven(server.host());
+    QVERIFY2(driven.problem.isEmpty(), qPrintable(driven.problem));
+    SearchBrowser &browser = driven.browser;
     Recorder &recorder = driven.recorder;
     browser.open(1, QString::fromLatin1(server.baseUrl() + "/plain"));
     KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 ok plain")));
-    const QList<qint64> pids = wholeBrowser ? QList<qint64>{driven.browserPid()} : driven.rendererPids();
+    const QList<qint64> pids =
+        wholeBrowser ? QList<qint64>{driven.browser.process().processId()} : driven.rendererPids();
     QVERIFY(!pids.isEmpty());
     for (const qint64 pid : pids) {
         QVERIFY(pid > 0);
