@@ -134,6 +134,8 @@ private slots:
     void events_data();
     void events();
     void commandsWaitForThePage();
+    void readsWaitForTheCarriedPage_data();
+    void readsWaitForTheCarriedPage();
     void popupsNeverLeave();
     void cookiesAreToldAsTheyChange();
     void cookiesGoBackAsTheyCame_data();
@@ -339,6 +341,64 @@ void TestChromiumDriver::commandsWaitForThePage()
     }
     QVERIFY(page.isReady());
     QCOMPARE(navigates(), 1);
+}
+
+void TestChromiumDriver::readsWaitForTheCarriedPage_data()
+{
+    QTest::addColumn<bool>("carried");
+    QTest::newRow("the page carried to the next browser") << true;
+    QTest::newRow("no page to carry") << false;
+}
+
+// A read asked while the browser is replaced (a wall's window opened or closed) waits for the page
+// in the next browser: answered as nothing there, it would end the search on what it had read.
+void TestChromiumDriver::readsWaitForTheCarriedPage()
+{
+    QFETCH(bool, carried);
+    FakeChannel channel;
+    ChromiumPage page(channel);
+    Recorder recorder;
+    page.setEvents(&recorder);
+    // Answers every command, the read's own among them.
+    const auto attach = [&] {
+        page.attach(Target);
+        QVERIFY(channel.answer(QStringLiteral("Target.attachToTarget"), resultOf({{u"sessionId"_s, Session}})));
+        channel.answerAll();
+        QVERIFY(page.isReady());
+        QCoreApplication::processEvents();
+    };
+    attach();
+    page.suspend();
+    page.readLinks(7);
+    page.handleGone(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(recorder.lines, QStringList());
+    // As the browser does once the next one is ready.
+    connect(&page, &ChromiumPage::ready, this, [&] {
+        if (carried) {
+            page.show(QUrl(Host + QStringLiteral("results")));
+        }
+    });
+    attach();
+    if (!carried) {
+        QCOMPARE(recorder.lines, QStringList{u"read 7 -1"_s});
+        return;
+    }
+    QCOMPARE(recorder.lines, QStringList());
+    // The carried page's document: the read is made there.
+    page.handleEvent(QStringLiteral("Runtime.executionContextCreated"),
+                     {{u"context"_s, QJsonObject{{u"id"_s, 2},
+                                                 {u"name"_s, u"korvela"_s},
+                                                 {u"uniqueId"_s, u"u2"_s},
+                                                 {u"auxData"_s, QJsonObject{{u"frameId"_s, Target}}}}}},
+                     Session);
+    page.handleEvent(QStringLiteral("Runtime.bindingCalled"),
+                     {{u"name"_s, u"korvelaReport"_s}, {u"executionContextId"_s, 2}, {u"payload"_s, u"created d2"_s}},
+                     Session);
+    channel.answerAll();
+    QCoreApplication::processEvents();
+    const QStringList expected{u"created d2"_s, u"read 7 -1"_s};
+    QCOMPARE(recorder.lines, expected);
 }
 
 // A window a page opens is released at once (held, it would block the page that opened it), its

@@ -122,6 +122,11 @@ void TestSearchSession::life_data()
                  false)
         << log({"0 begin", "0 read", "0 titles a", "400 read", "400 titles a|b", "1900 read", "1900 finished Done 2",
                 "1900 blank"});
+    QTest::newRow("the page comes again as a new document while it settles: its quiet counts from there")
+        << steps({"links d1 a|b", "end ok", "links d1 a|b", "wait 1000", "created d2", "wait 600", "links d2 a",
+                  "wait 400", "changed d2", "links d2 a|b|c", "wait 1500", "links d2 a|b|c"})
+        << log({"0 begin", "0 read", "0 titles a|b", "0 read", "2000 read", "2000 titles a|b|c", "3500 read",
+                "3500 finished Done 3", "3500 blank"});
     QTest::newRow("document ready while a change's read is in flight: read again at once")
         << steps({"start", "load search", "created d1", "changed d1", "wait 50", "ready d1", "links d1 -"}, false)
         << log({"0 begin", "0 read", "50 read"});
