@@ -245,7 +245,16 @@ void TestHarvestEngine::queryRightAfterFinishReachesServer()
                !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        QCOMPARE(server().requests().size(), 1);
+        // Only the query's own page counts: the browser asks for the site's icon of its own accord.
+        QStringList searches;
+        for (const QByteArray &target : server().requests()) {
+            if (target.startsWith("/search?")) {
+                searches.append(QString::fromLatin1(target));
+            }
+        }
+        QCOMPARE(searches.size(), 1);
+        QVERIFY2(searches.constFirst().contains(QStringLiteral("q=tea%20%1&").arg(i)),
+                 qPrintable(searches.constFirst()));
     }
 }
 
