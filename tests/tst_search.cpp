@@ -73,7 +73,8 @@ void TestSearch::requestHeadersOfABrowser()
 {
     // The page tells the server what it sees of the browser.
     server().setPage("/search", "<html><body>nothing here<script>new Image().src = '/seen?agent=' + "
-                                "encodeURIComponent(navigator.userAgent) + '&webdriver=' + navigator.webdriver;"
+                                "encodeURIComponent(navigator.userAgent) + '&webdriver=' + navigator.webdriver +"
+                                "'&language=' + navigator.language;"
                                 "</script></body></html>");
 
     window().search(QStringLiteral("枸杞子"));
@@ -81,7 +82,10 @@ void TestSearch::requestHeadersOfABrowser()
     KORVELA_WAIT(!server().fullRequests().isEmpty());
     const LoopbackServer::Request request = server().fullRequests().constFirst();
     QVERIFY2(request.target.startsWith("/search?"), request.target.constData());
-    QCOMPARE(request.header("Accept-Language"), QByteArray("zh-CN,zh;q=0.9"));
+    // The system's language, as a browser of the seller's own would say.
+    const QString language = ChromiumProcess::systemLanguage();
+    QVERIFY2(request.header("Accept-Language").startsWith(QByteArray(language.toLatin1() + ',')),
+             request.header("Accept-Language").constData());
     // A browser of today, the one installed, as a seller's own: not one that says it is headless.
     const int major = installedChromiumMajor();
     QVERIFY(major >= ChromiumProcess::MinimumMajorVersion);
@@ -92,6 +96,7 @@ void TestSearch::requestHeadersOfABrowser()
     KORVELA_WAIT(server().requests().size() >= 2 && server().requests().at(1).startsWith("/seen?"));
     const QUrlQuery seen(QUrl(QString::fromLatin1(server().requests().at(1))));
     QCOMPARE(seen.queryItemValue(QStringLiteral("agent"), QUrl::FullyDecoded).toLatin1(), agent);
+    QCOMPARE(seen.queryItemValue(QStringLiteral("language")), language);
     QCOMPARE(seen.queryItemValue(QStringLiteral("webdriver")), QStringLiteral("false"));
     KORVELA_WAIT_COMPARE(window().activity(), finishedText());
 }
@@ -155,17 +160,26 @@ void TestSearch::windowsAndDialogsRefused()
 
     window().search(QStringLiteral("tea"));
     KORVELA_WAIT_COMPARE(window().activity(), finishedText());
-    KORVELA_WAIT_COMPARE(newWindows.size(), 2);
 
     QCOMPARE(window().memo->lines(), QStringList{QStringLiteral("answers: confirm=false prompt=null")});
     QCOMPARE(QApplication::topLevelWidgets(), before);
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(!server().requests().contains("/opened-by-script"));
-    QVERIFY(!server().requests().contains("/opened-by-link"));
+    // Without the user's click the browser blocks them itself; with one, they are refused.
+    const QString opener =
+        QStringLiteral("window.open('%1/opened-by-click', 'popup'); true").arg(QString::fromLatin1(server().baseUrl()));
+    QVERIFY(runInPage(*window().browser, opener, true).toBool());
+    KORVELA_WAIT_COMPARE(newWindows.size(), 1);
+    QTest::qWait(500);
+    QCOMPARE(QApplication::topLevelWidgets(), before);
+    for (const char *opened : {"/opened-by-script", "/opened-by-link", "/opened-by-click"}) {
+        QVERIFY2(!server().requests().contains(opened), opened);
+    }
 
     // The page's before-unload wish does not keep the next query from leaving it.
+    server().clearRequests();
     window().search(QStringLiteral("tea again"));
-    KORVELA_WAIT_COMPARE(server().requests().size(), 2);
+    KORVELA_WAIT(server().requests().contains(
+        "/search?initiative_id=staobaoz_&js=1&style=list&q=tea%20again&stats_click=search_radio_all%3A1"));
 }
 
 void TestSearch::authenticationRefused()
@@ -203,7 +217,9 @@ void TestSearch::pageNavigationPolicy_data()
     QTest::newRow("main frame: http") << QByteArray("/landed") << false << QStringLiteral("landed");
     QTest::newRow("main frame: about:blank") << QByteArray("about:blank") << false << QString();
     QTest::newRow("frame: file") << QByteArray("file:///etc/hostname") << true << QStringLiteral("blank");
-    QTest::newRow("frame: data") << data << true << QStringLiteral("blank");
+    // The browser loads a data address in a frame, as an origin of its own cut off from the page
+    // (no request to refuse): what it holds stays out of the list.
+    QTest::newRow("frame: data") << data << true << QStringLiteral("loaded");
     QTest::newRow("frame: custom scheme") << QByteArray("korvela-test://open") << true << QStringLiteral("blank");
     QTest::newRow("frame: http") << QByteArray("/landed") << true << QStringLiteral("loaded");
 }
