@@ -95,11 +95,15 @@ void TestNoHome::wallInTheBrowsersWindowWritesNothing()
         window.search(QStringLiteral("枸杞子"));
         KORVELA_WAIT_COMPARE(window.activity(), wallText(WallKind::Login));
         KORVELA_WAIT(window.browser->isPageWindowShown());
+        // The window loads the wall's page again: the seller types once it is there.
+        KORVELA_WAIT(
+            runInPage(*window.browser, QStringLiteral("location.pathname + ' ' + document.readyState")).toString() ==
+            QStringLiteral("/member/login.jhtml complete"));
         QVERIFY(runInPage(*window.browser,
                           QStringLiteral("document.body.insertAdjacentHTML('beforeend', '<input id=typed>');"
                                          "document.getElementById('typed').value = 'seller'; localStorage.k = 'v';"
                                          "document.cookie = 'seen=1; max-age=99999'; true"),
-                          true)
+                          true, 3 * LoadTimeoutMs)
                     .toBool());
         QVERIFY(window.form->close());
     }

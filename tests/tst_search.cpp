@@ -167,7 +167,10 @@ void TestSearch::windowsAndDialogsRefused()
     // Without the user's click the browser blocks them itself; with one, they are refused.
     const QString opener =
         QStringLiteral("window.open('%1/opened-by-click', 'popup'); true").arg(QString::fromLatin1(server().baseUrl()));
-    QVERIFY(runInPage(*window().browser, opener, true).toBool());
+    // Once the finished search has left the page; the popup's start holds the script a while.
+    KORVELA_WAIT(runInPage(*window().browser, QStringLiteral("location.href")).toString() ==
+                 QStringLiteral("about:blank"));
+    QVERIFY(runInPage(*window().browser, opener, true, 3 * LoadTimeoutMs).toBool());
     KORVELA_WAIT_COMPARE(newWindows.size(), 1);
     QTest::qWait(500);
     QCOMPARE(QApplication::topLevelWidgets(), before);
