@@ -95,7 +95,7 @@ void TestArguments::saysWhyItCannotStart_data()
     QTest::addColumn<QString>("line");
 
     // Chromium would end the program with its own words, after the window toolkit started.
-    QTest::newRow("root") << QStringList{QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=")} << true
+    QTest::newRow("root") << QStringList{QStringLiteral("KORVELA_NO_SANDBOX=")} << true
                           << QStringLiteral("Korvela does not run as root");
     // Qt would abort with its advice to reinstall the program.
     QTest::newRow("no display") << QStringList{QStringLiteral("QT_QPA_PLATFORM="), QStringLiteral("DISPLAY="),
