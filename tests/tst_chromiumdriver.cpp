@@ -198,6 +198,9 @@ void TestChromiumDriver::events_data()
     QTest::newRow("an empty answer or a download never becomes a page")
         << blank + list({"navigate L1 net::ERR_ABORTED"})
         << list({"> navigate blank", "> navigate plain", "start 1 plain", "end 1 stopped plain"});
+    QTest::newRow("a page that leaves itself for the blank page ends its load there")
+        << blank + list({"navigate L1", "committed L1 plain", "committed L2 blank", "stopped"})
+        << list({"> navigate blank", "> navigate plain", "start 1 plain", "address plain", "end 1 ok plain"});
     QTest::newRow("the user's stop before the commit ends the load as stopped")
         << blank + list({"navigate L1", "stop", "stopped"})
         << list({"> navigate blank", "> navigate plain", "start 1 plain", "> stop", "end 1 stopped plain"});

@@ -246,11 +246,16 @@ void TestHarvestEngine::queryRightAfterFinishReachesServer()
                !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        // The browser's own request for the site's icon aside.
-        const QList<QByteArray> requests = server().requests();
-        QCOMPARE(std::count_if(requests.cbegin(), requests.cend(),
-                               [](const QByteArray &target) { return target.startsWith("/search"); }),
-                 1);
+        // Only the query's own page counts: the browser asks for the site's icon of its own accord.
+        QStringList searches;
+        for (const QByteArray &target : server().requests()) {
+            if (target.startsWith("/search?")) {
+                searches.append(QString::fromLatin1(target));
+            }
+        }
+        QCOMPARE(searches.size(), 1);
+        QVERIFY2(searches.constFirst().contains(QStringLiteral("q=tea%20%1&").arg(i)),
+                 qPrintable(searches.constFirst()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "outboundaddress.h"
 #include "styleloader.h"
 #include "testsupport.h"
+#include "wallnotice.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -39,7 +40,7 @@ private slots:
     void accessibleTree();
     void statusPanelsSpeak_data();
     void statusPanelsSpeak();
-    void browserLiesUnderTheList();
+    void noPageInTheWindow();
     void focusStartsOnExit();
     void keyOnExitCloses_data();
     void keyOnExitCloses();
@@ -103,7 +104,12 @@ void TestMainWindow::titleAndInitialState()
     auto *status = widgetNamed<StatusBar>(m_form, "StatusBar1");
     QVERIFY(status->panelText(StatusPanels::ActivityPanel).isEmpty());
     QVERIFY(status->panelText(StatusPanels::TotalPanel).isEmpty());
-    QVERIFY(widgetNamed<WebBrowser>(m_form, "WebBrowser1")->Silent());
+    // The page the search reads is the browser's, which runs apart: the window holds no page.
+    auto *browser = m_form->findChild<ChromiumBrowser *>(QStringLiteral("WebBrowser1"));
+    QVERIFY(browser);
+    QCOMPARE(browser->parent(), m_form);
+    QVERIFY(!browser->isPageWindowShown());
+    QVERIFY(widgetNamed<WallNotice>(m_form, "wallNotice")->isHidden());
 
     auto *version = widgetNamed<QLineEdit>(m_form, "Edit_SoftVer");
     QCOMPARE(version->text(), QStringLiteral("1.0.20140401"));
@@ -138,7 +144,7 @@ void TestMainWindow::controls_data()
     QTest::newRow("Edit_Key") << QStringLiteral("Edit_Key") << QStringLiteral("枸杞子") << QRect(130, 18, 177, 27);
     QTest::newRow("GroupBox2") << QStringLiteral("GroupBox2") << QStringLiteral("宝贝标题列表")
                                << QRect(0, 49, 587, 424);
-    QTest::newRow("WebBrowser1") << QStringLiteral("WebBrowser1") << QString() << QRect(322, 103, 785, 97);
+    QTest::newRow("wallNotice") << QStringLiteral("wallNotice") << QString() << QRect(2, 21, 583, 64);
     QTest::newRow("Memo1") << QStringLiteral("Memo1") << QString() << QRect(2, 21, 583, 401);
     QTest::newRow("StatusBar1") << QStringLiteral("StatusBar1") << QString() << QRect(0, 547, 595, 19);
     QTest::newRow("Button1") << QStringLiteral("Button1") << QStringLiteral("退出") << QRect(504, 516, 75, 25);
@@ -262,18 +268,25 @@ void TestMainWindow::accessibleTree()
     QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Korvela1.0.20140401"));
     QList<QObject *> reached;
     collectAccessible(window, reached);
-    // The list, its box and the bottom row are there; the page the search reads under the list
-    // and the version field, which nobody sees, are not.
+    // The list, its box and the bottom row are there; the wall's notice, hidden when there is no
+    // wall, and the version field, which nobody sees, are not.
     for (const char *name : {"Memo1", "GroupBox2", "Button1", "StatusBar1", "activityPanelLabel"}) {
         QVERIFY2(reached.contains(m_form->findChild<QWidget *>(QLatin1String(name))), name);
     }
-    auto *browser = widgetNamed<WebBrowser>(m_form, "WebBrowser1");
-    QVERIFY(!reached.contains(browser));
+    auto *notice = widgetNamed<WallNotice>(m_form, "wallNotice");
+    QVERIFY(!reached.contains(notice));
     QVERIFY(!reached.contains(widgetNamed<QLineEdit>(m_form, "Edit_SoftVer")));
-    const QList<QWidget *> inBrowser = browser->findChildren<QWidget *>();
-    for (QWidget *widget : inBrowser) {
+    const QList<QWidget *> inNotice = notice->findChildren<QWidget *>();
+    for (QWidget *widget : inNotice) {
         QVERIFY2(!reached.contains(widget), widget->metaObject()->className());
     }
+    // Shown at a wall, it is read out with what it holds.
+    notice->show();
+    reached.clear();
+    collectAccessible(window, reached);
+    QVERIFY(reached.contains(notice));
+    QVERIFY(reached.contains(widgetNamed<QWidget>(m_form, "wallRememberLoginBox")));
+    notice->hide();
     // Each child knows its place under its parent, as a screen reader's walk back up needs.
     QAccessibleInterface *box = QAccessible::queryAccessibleInterface(widgetNamed<QGroupBox>(m_form, "GroupBox2"));
     QCOMPARE(box->role(), QAccessible::Grouping);
@@ -319,15 +332,24 @@ void TestMainWindow::statusPanelsSpeak()
     QCOMPARE(QAccessible::queryAccessibleInterface(bar)->role(), QAccessible::StatusBar);
 }
 
-void TestMainWindow::browserLiesUnderTheList()
+void TestMainWindow::noPageInTheWindow()
 {
+    // No widget of the window draws a web page or stands for the browser.
+    QVERIFY(!m_form->findChild<QWidget *>(QStringLiteral("WebBrowser1")));
+    const QList<QWidget *> widgets = m_form->findChildren<QWidget *>();
+    for (const QWidget *widget : widgets) {
+        const QByteArray className = widget->metaObject()->className();
+        QVERIFY2(!className.contains("Web") && !className.contains("Browser"), className.constData());
+    }
+    QCOMPARE(QApplication::topLevelWidgets().count(m_form), 1);
+    // The wall's notice over the top of the list is hidden: the seller sees the list there.
     auto *box = widgetNamed<QGroupBox>(m_form, "GroupBox2");
-    auto *browser = widgetNamed<WebBrowser>(m_form, "WebBrowser1");
     auto *memo = widgetNamed<TitleMemo>(m_form, "Memo1");
-    QCOMPARE(browser->geometry(), QRect(322, 103, 785, 97));
-    const QPoint inBoth(400, 150);
-    QVERIFY(memo->geometry().contains(inBoth));
-    QWidget *top = box->childAt(inBoth);
+    auto *notice = widgetNamed<WallNotice>(m_form, "wallNotice");
+    QVERIFY(notice->isHidden());
+    const QPoint underNotice = notice->geometry().center();
+    QVERIFY(memo->geometry().contains(underNotice));
+    QWidget *top = box->childAt(underNotice);
     QVERIFY(top == memo || memo->isAncestorOf(top));
 }
 

@@ -4,6 +4,8 @@
 #include "loopbackserver.h"
 #include "testsupport.h"
 #include "titlerules.h"
+#include "todaypages.h"
+#include "wallrules.h"
 
 #include <QApplication>
 #include <QSslCertificate>
@@ -13,10 +15,12 @@
 #include <QTest>
 
 namespace {
-// What was written besides the engine's certificate store, HOME/.pki.
+// What was written besides the desktop's certificate store, which chromium opens as the user's
+// own (HOME/.pki/nssdb where it exists, else XDG_DATA_HOME/pki/nssdb, made there when missing).
+// The home here has none, so only the second may appear.
 QStringList outsideCertificateStore(const QString &root, const QStringList &written)
 {
-    const QString store = QDir(root).filePath(QStringLiteral("HOME/.pki"));
+    const QString store = QDir(root).filePath(QStringLiteral("XDG_DATA_HOME/pki"));
     QStringList outside;
     for (const QString &path : written) {
         if (path != store && !path.startsWith(store + u'/')) {
@@ -36,6 +40,8 @@ public:
 
 private slots:
     void searchAndCloseWriteNothing();
+    void downloadWritesNothing();
+    void wallInTheBrowsersWindowWritesNothing();
     void httpsPageWritesNothing();
 
 private:
@@ -56,6 +62,49 @@ void TestNoHome::searchAndCloseWriteNothing()
         window.search(QStringLiteral("枸杞子"));
         KORVELA_WAIT_COMPARE(window.activity(), finishedText());
         QCOMPARE(window.memo->lines(), QStringList{QStringLiteral("Goji berries 500 g, dried")});
+        QVERIFY(window.form->close());
+    }
+    QCOMPARE(EmptyHome::writtenUnder(m_root), QStringList());
+}
+
+void TestNoHome::downloadWritesNothing()
+{
+    // Left to itself, the browser saves an attachment into HOME/Downloads.
+    LoopbackServer server;
+    server.setPage("/search", LoopbackServer::Page{"PK", "application/zip", 200, LoopbackServer::Behaviour::Respond,
+                                                   "Content-Disposition: attachment; filename=\"a.zip\"\r\n"});
+    {
+        SearchWindow window(server.host());
+        window.search(QStringLiteral("枸杞子"));
+        KORVELA_WAIT_COMPARE(window.activity(), finishedText());
+        QVERIFY(window.form->close());
+    }
+    QCOMPARE(EmptyHome::writtenUnder(m_root), QStringList());
+}
+
+void TestNoHome::wallInTheBrowsersWindowWritesNothing()
+{
+    // The browser with a window of its own (the desktop's settings, fonts, the window toolkit) and
+    // the seller's typing in it, the login unticked.
+    LoopbackServer server;
+    LoopbackServer loginServer(nullptr, QHostAddress(LoginHostAddress), LoginHostName);
+    server.setPage("/search", LoopbackServer::redirect(loginServer.baseUrl() + "/member/login.jhtml"));
+    loginServer.setPage("/member/login.jhtml", loginPage("/pass"));
+    {
+        SearchWindow window(server.host());
+        window.search(QStringLiteral("枸杞子"));
+        KORVELA_WAIT_COMPARE(window.activity(), wallText(WallKind::Login));
+        KORVELA_WAIT(window.browser->isPageWindowShown());
+        // The window loads the wall's page again: the seller types once it is there.
+        KORVELA_WAIT(
+            runInPage(*window.browser, QStringLiteral("location.pathname + ' ' + document.readyState")).toString() ==
+            QStringLiteral("/member/login.jhtml complete"));
+        QVERIFY(runInPage(*window.browser,
+                          QStringLiteral("document.body.insertAdjacentHTML('beforeend', '<input id=typed>');"
+                                         "document.getElementById('typed').value = 'seller'; localStorage.k = 'v';"
+                                         "document.cookie = 'seen=1; max-age=99999'; true"),
+                          true, 3 * LoadTimeoutMs)
+                    .toBool());
         QVERIFY(window.form->close());
     }
     QCOMPARE(EmptyHome::writtenUnder(m_root), QStringList());
@@ -83,8 +132,9 @@ void TestNoHome::httpsPageWritesNothing()
         QTest::qWait(1000);
         QVERIFY(window.form->close());
     }
-    // Measured, not fought: the engine opens the desktop's certificate store (NSS) under HOME on
-    // its first https page, and creates it there if it is missing. Nothing else may appear.
+    // Measured, not fought: the browser opens the desktop's certificate store (NSS) on its first
+    // https page, and creates it if it is missing: the user's own trust (an imported authority, a
+    // client certificate) lives there. Nothing else may appear, chromium's own folders included.
     const QStringList written = EmptyHome::writtenUnder(m_root);
     qInfo("written under HOME for an https page: %s", qPrintable(written.join(u' ')));
     QCOMPARE(outsideCertificateStore(m_root, written), QStringList());
@@ -93,6 +143,7 @@ void TestNoHome::httpsPageWritesNothing()
 int main(int argc, char *argv[])
 {
     // Once the application object is gone, nothing may have been written on the way out either.
+    setHostRules(hostRule(LoginHostName, LoginHostAddress));
     return EmptyHome::run(
         [&](const QString &root) {
             OwnDisplay display;

@@ -5,8 +5,10 @@
 #include "titlerules.h"
 
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QWebEngineView>
+#include <QUrlQuery>
 
 class TestSearch : public SearchTestCase
 {
@@ -52,18 +54,50 @@ void TestSearch::queryAddress()
     KORVELA_WAIT_COMPARE(window().activity(), finishedText());
 }
 
+namespace {
+// The major version of the chromium installed, as it tells it itself; 0 when it does not say.
+int installedChromiumMajor()
+{
+    QProcess chromium;
+    chromium.start(ChromiumProcess::findProgram(), {QStringLiteral("--version")});
+    if (!chromium.waitForFinished(30000)) {
+        return 0;
+    }
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Chrom(?:e|ium) (\\d+)\\.")).match(QString::fromUtf8(chromium.readAll()));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+} // namespace
+
 void TestSearch::requestHeadersOfABrowser()
 {
-    server().setPage("/search", "<html><body>nothing here</body></html>");
+    // The page tells the server what it sees of the browser.
+    server().setPage("/search", "<html><body>nothing here<script>new Image().src = '/seen?agent=' + "
+                                "encodeURIComponent(navigator.userAgent) + '&webdriver=' + navigator.webdriver +"
+                                "'&language=' + navigator.language;"
+                                "</script></body></html>");
 
     window().search(QStringLiteral("枸杞子"));
 
     KORVELA_WAIT(!server().fullRequests().isEmpty());
     const LoopbackServer::Request request = server().fullRequests().constFirst();
     QVERIFY2(request.target.startsWith("/search?"), request.target.constData());
-    QCOMPARE(request.header("Accept-Language"), QByteArray("zh-CN,zh;q=0.9"));
+    // The system's language, as a browser of the seller's own would say.
+    const QString language = ChromiumProcess::systemLanguage();
+    QVERIFY2(request.header("Accept-Language").startsWith(QByteArray(language.toLatin1() + ',')),
+             request.header("Accept-Language").constData());
+    // A browser of today, the one installed, as a seller's own: not one that says it is headless.
+    const int major = installedChromiumMajor();
+    QVERIFY(major >= ChromiumProcess::MinimumMajorVersion);
     const QByteArray agent = request.header("User-Agent");
-    QVERIFY2(agent.contains(" Chrome/") && !agent.contains("QtWebEngine") && !agent.contains("  "), agent.constData());
+    QVERIFY2(agent.contains(QByteArray(" Chrome/" + QByteArray::number(major) + '.')) &&
+                 !agent.contains("HeadlessChrome") && !agent.contains("QtWebEngine") && !agent.contains("  "),
+             agent.constData());
+    KORVELA_WAIT(server().requests().size() >= 2 && server().requests().at(1).startsWith("/seen?"));
+    const QUrlQuery seen(QUrl(QString::fromLatin1(server().requests().at(1))));
+    QCOMPARE(seen.queryItemValue(QStringLiteral("agent"), QUrl::FullyDecoded).toLatin1(), agent);
+    QCOMPARE(seen.queryItemValue(QStringLiteral("language")), language);
+    QCOMPARE(seen.queryItemValue(QStringLiteral("webdriver")), QStringLiteral("false"));
     KORVELA_WAIT_COMPARE(window().activity(), finishedText());
 }
 
@@ -126,17 +160,29 @@ void TestSearch::windowsAndDialogsRefused()
 
     window().search(QStringLiteral("tea"));
     KORVELA_WAIT_COMPARE(window().activity(), finishedText());
-    KORVELA_WAIT_COMPARE(newWindows.size(), 2);
 
     QCOMPARE(window().memo->lines(), QStringList{QStringLiteral("answers: confirm=false prompt=null")});
     QCOMPARE(QApplication::topLevelWidgets(), before);
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(!server().requests().contains("/opened-by-script"));
-    QVERIFY(!server().requests().contains("/opened-by-link"));
+    // Without the user's click the browser blocks them itself; with one, they are refused.
+    const QString opener =
+        QStringLiteral("window.open('%1/opened-by-click', 'popup'); true").arg(QString::fromLatin1(server().baseUrl()));
+    // Once the finished search has left the page; the popup's start holds the script a while.
+    KORVELA_WAIT(runInPage(*window().browser, QStringLiteral("location.href")).toString() ==
+                 QStringLiteral("about:blank"));
+    QVERIFY(runInPage(*window().browser, opener, true, 3 * LoadTimeoutMs).toBool());
+    KORVELA_WAIT_COMPARE(newWindows.size(), 1);
+    QTest::qWait(500);
+    QCOMPARE(QApplication::topLevelWidgets(), before);
+    for (const char *opened : {"/opened-by-script", "/opened-by-link", "/opened-by-click"}) {
+        QVERIFY2(!server().requests().contains(opened), opened);
+    }
 
     // The page's before-unload wish does not keep the next query from leaving it.
+    server().clearRequests();
     window().search(QStringLiteral("tea again"));
-    KORVELA_WAIT_COMPARE(server().requests().size(), 2);
+    KORVELA_WAIT(server().requests().contains(
+        "/search?initiative_id=staobaoz_&js=1&style=list&q=tea%20again&stats_click=search_radio_all%3A1"));
 }
 
 void TestSearch::authenticationRefused()
@@ -174,7 +220,9 @@ void TestSearch::pageNavigationPolicy_data()
     QTest::newRow("main frame: http") << QByteArray("/landed") << false << QStringLiteral("landed");
     QTest::newRow("main frame: about:blank") << QByteArray("about:blank") << false << QString();
     QTest::newRow("frame: file") << QByteArray("file:///etc/hostname") << true << QStringLiteral("blank");
-    QTest::newRow("frame: data") << data << true << QStringLiteral("blank");
+    // The browser loads a data address in a frame, as an origin of its own cut off from the page
+    // (no request to refuse): what it holds stays out of the list.
+    QTest::newRow("frame: data") << data << true << QStringLiteral("loaded");
     QTest::newRow("frame: custom scheme") << QByteArray("korvela-test://open") << true << QStringLiteral("blank");
     QTest::newRow("frame: http") << QByteArray("/landed") << true << QStringLiteral("loaded");
 }
@@ -251,30 +299,28 @@ void TestSearch::openRefuses()
 
 void TestSearch::hiddenPageNeverShows()
 {
-    server().setPage("/search", "<html><body style='background: #ff0000; margin: 0'>red</body></html>");
+    // The page draws itself red, and says so once it has been drawn.
+    server().setPage("/search", "<html><body style='background: #ff0000; margin: 0'>red<script>"
+                                "requestAnimationFrame(function () { requestAnimationFrame(function () {"
+                                " new Image().src = '/drawn'; }); });</script></body></html>");
     QVERIFY(QTest::qWaitForWindowExposed(window().form));
+    const QWidgetList before = QApplication::topLevelWidgets();
     window().search(QStringLiteral("tea"));
+    KORVELA_WAIT(server().requests().contains("/drawn"));
     KORVELA_WAIT_COMPARE(window().activity(), finishedText());
 
-    const auto redPixels = [](const QImage &image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                count += image.pixel(x, y) == qRgb(255, 0, 0);
-            }
+    // The browser draws it with no window of its own, and nothing of it is in ours.
+    QVERIFY(window().browser->process().arguments().contains(QStringLiteral("--headless")));
+    QVERIFY(!window().browser->isPageWindowShown());
+    QCOMPARE(QApplication::topLevelWidgets(), before);
+    const QImage form = window().form->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < form.height(); ++y) {
+        for (int x = 0; x < form.width(); ++x) {
+            red += form.pixel(x, y) == qRgb(255, 0, 0);
         }
-        return count;
-    };
-    // A machine this busy may take seconds to draw the first frame; skip only where none comes.
-    int rendered = 0;
-    for (int i = 0; i < 400 && rendered == 0; ++i) {
-        QTest::qWait(50);
-        rendered = redPixels(window().browser->grab().toImage());
     }
-    if (rendered == 0) {
-        QSKIP("this platform draws no web content, so there is nothing to hide");
-    }
-    QCOMPARE(redPixels(window().form->grab().toImage()), 0);
+    QCOMPARE(red, 0);
 }
 
 KORVELA_TEST_MAIN(TestSearch)

@@ -396,7 +396,14 @@ void ChromiumPage::handleFrameNavigated(const QJsonObject &frame)
     // A new document: its world and what was read of the one before are gone.
     m_read.clear();
     enterDocument(QString());
-    if (m_step == Step::Leaving || isBlank(url)) {
+    if (m_step == Step::Leaving) {
+        return;
+    }
+    if (isBlank(url)) {
+        // The page left itself for the blank page: the load ends there, with nothing in it.
+        if (m_step == Step::Loading) {
+            m_loadLoader = loaderId;
+        }
         return;
     }
     if (m_step == Step::Carrying) {

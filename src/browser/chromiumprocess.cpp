@@ -369,8 +369,11 @@ QStringList ChromiumProcess::argumentsFor(const Options &options) const
         arguments << QStringLiteral("--headless") << QStringLiteral("--user-agent=") + userAgent();
         // The address bar's drop-down is a web page in a renderer of its own (about 45 MiB), made
         // at the start even where no window can show it. A window keeps it: the seller types there.
+        // The page the search leaves would be kept in the back-forward cache with its images still
+        // loading; the search never goes back, so a page left is gone, and its requests with it.
         // Chromium reads only the last --disable-features: further features go into this one.
-        arguments << QStringLiteral("--disable-features=WebUIOmniboxPopup,WebUIOmniboxFullPopup,WebUIOmniboxAimPopup");
+        arguments << QStringLiteral("--disable-features=WebUIOmniboxPopup,WebUIOmniboxFullPopup,WebUIOmniboxAimPopup,"
+                                    "BackForwardCache");
     } else {
         arguments << QStringLiteral("--class=Korvela");
     }

@@ -9,7 +9,8 @@ namespace {
 constexpr char UnlistedProperty[] = "korvelaUnlisted";
 
 // A window or group box whose children for assistive technology are its child widgets less the
-// unlisted ones, read afresh at each question, as the widgets change.
+// unlisted and the hidden ones, read afresh at each question, as the widgets change: a notice
+// hidden until it is needed is not read out before it shows.
 class ListingAccessible final : public QAccessibleWidget
 {
 public:
@@ -45,7 +46,7 @@ private:
         QList<QWidget *> children;
         for (QObject *object : widget()->children()) {
             auto *child = qobject_cast<QWidget *>(object);
-            if (child && !child->isWindow() && !qobject_cast<QMenu *>(child) &&
+            if (child && !child->isWindow() && !child->isHidden() && !qobject_cast<QMenu *>(child) &&
                 !child->property(UnlistedProperty).toBool()) {
                 children.append(child);
             }

@@ -3,8 +3,8 @@
 class QWidget;
 
 // What a screen reader lists of the windows: each window with the role of a window, and not the
-// widgets the seller never sees (the hidden page the search reads, the hidden version field),
-// which a screen reader would otherwise read out as if they were on screen.
+// widgets the seller never sees (the hidden version field, the wall's notice while there is no
+// wall), which a screen reader would otherwise read out as if they were on screen.
 namespace AccessibleListing {
 // Leaves widget out of its window's or group box's children for assistive technology. Call it
 // before the widget is first shown.
