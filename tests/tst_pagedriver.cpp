@@ -101,25 +101,6 @@ public:
     ~Driven() { browser.setEvents(nullptr); }
     Q_DISABLE_COPY_MOVE(Driven)
 
-    // The processes that draw the page: every renderer of this browser's profile but its own
-    // interface's.
-    QList<qint64> rendererPids()
-    {
-        const QByteArray profile = "--user-data-dir=" + browser.process().profilePath().toLocal8Bit();
-        QList<qint64> pids;
-        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
-            if (!entry.toLongLong() || !commandLine.open(QIODevice::ReadOnly)) {
-                continue;
-            }
-            const QByteArray arguments = commandLine.readAll();
-            if (arguments.contains("--type=renderer") && !arguments.contains("--top-chrome-webui") &&
-                arguments.contains(profile)) {
-                pids.append(entry.toLongLong());
-            }
-        }
-        return pids;
-    }
     // Starts script in the page's own world and returns at once: the page may be kept busy by it.
     void start(const QString &script)
     {
@@ -454,7 +435,7 @@ void TestPageDriver::killed()
     browser.open(1, QString::fromLatin1(server.baseUrl() + "/plain"));
     KORVELA_WAIT(recorder.lines.contains(QStringLiteral("end 1 ok plain")));
     const QList<qint64> pids =
-        wholeBrowser ? QList<qint64>{driven.browser.process().processId()} : driven.rendererPids();
+        wholeBrowser ? QList<qint64>{driven.browser.process().processId()} : rendererPids(driven.browser);
     QVERIFY(!pids.isEmpty());
     for (const qint64 pid : pids) {
         QVERIFY(pid > 0);
