@@ -135,8 +135,8 @@ void TestArguments::saysWhyItCannotStart()
 
 void TestArguments::startsQuietly()
 {
-    // Asked to log, the engine tells of its start as soon as the window's hidden page is made;
-    // unasked, three times as long passes without a line.
+    // Asked to log, the program tells of its browser's start; unasked, three times as long passes
+    // without a line.
     const auto run = [](const QStringList &environment, qint64 untilMs, bool untilOutput, QString *output) {
         QProcess program;
         program.setProcessEnvironment(environmentWith(environment));

@@ -108,6 +108,9 @@ QString startProblem(const QString &program)
 void quietLogging()
 {
     if (!qEnvironmentVariableIsEmpty("KORVELA_LOG")) {
+        // Asked to: the program's own log in full, the browser's own lines with it (they come
+        // through the pipe's category).
+        QLoggingCategory::setFilterRules(QStringLiteral("korvela.*.debug=true"));
         return;
     }
     // The program's own categories, and Qt's chatter: nothing a seller can act on. Critical

@@ -7,8 +7,9 @@
 /// program with words of their own. program is how the program was started (argv[0]).
 QString startProblem(const QString &program);
 
-/// Turns the program's own logging and Qt's chatter off unless KORVELA_LOG is set; rules
-/// given in QT_LOGGING_RULES still win. Call before the application object exists.
+/// Turns the program's own logging and Qt's chatter off unless KORVELA_LOG is set, which turns
+/// the program's whole log on, the browser's own lines with it; rules given in QT_LOGGING_RULES
+/// still win. Call before the application object exists.
 void quietLogging();
 
 /// Ends the program with one line when the window toolkit finds no display it can open, instead
