@@ -10,7 +10,6 @@
 #include "testsupport.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -76,7 +75,7 @@ private:
     bool isHeadless() const { return m_browser->process().arguments().contains(QStringLiteral("--headless")); }
     void showWall();
 
-    QProcess m_display;
+    std::unique_ptr<OwnDisplay> m_display;
     std::unique_ptr<LoopbackServer> m_server;
     std::unique_ptr<ChromiumBrowser> m_browser;
     Recorder m_recorder;
@@ -87,24 +86,17 @@ void TestChromiumWall::initTestCase()
     if (ChromiumProcess::findProgram().isEmpty()) {
         QSKIP("chromium is not installed here");
     }
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         QSKIP("Xvfb is not installed here");
     }
-    // A display of our own: Xvfb picks a free number and writes it to its output.
-    m_display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1280x1024x24")});
-    QVERIFY(waitUntil([&] { return m_display.canReadLine() || m_display.state() == QProcess::NotRunning; }));
-    const QByteArray number = m_display.readLine().trimmed();
-    QVERIFY2(!number.isEmpty(), "Xvfb gave no display");
-    qputenv("DISPLAY", QByteArray(":" + number));
+    // A display of our own, for the window.
+    m_display = std::make_unique<OwnDisplay>();
+    QVERIFY2(m_display->isRunning(), "Xvfb gave no display");
 }
 
 void TestChromiumWall::cleanupTestCase()
 {
-    m_display.terminate();
-    m_display.waitForFinished(5000);
+    m_display.reset();
 }
 
 void TestChromiumWall::init()
